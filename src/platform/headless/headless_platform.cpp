@@ -1,0 +1,280 @@
+#include "platform/headless/headless_platform.h"
+
+#include <time.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "common/host_path.h"
+#include "platform/headless/png_writer.h"
+
+namespace vostel {
+namespace {
+
+// Times start here so that 0 and 0xFFFFFFFF, which the engine uses as markers, never occur.
+constexpr uint32_t kClockStart = 100000;
+
+uint64_t monotonic_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+bool is_affirmative_first(BoxButtons buttons) { return buttons != BoxButtons::kRetryCancel; }
+
+BoxAnswer affirmative(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::kOk:
+    case BoxButtons::kOkCancel: return BoxAnswer::kOk;
+    case BoxButtons::kYesNo: return BoxAnswer::kYes;
+    case BoxButtons::kRetryCancel: return BoxAnswer::kRetry;
+  }
+  return BoxAnswer::kOk;
+}
+
+BoxAnswer negative(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::kOk: return BoxAnswer::kOk;
+    case BoxButtons::kOkCancel:
+    case BoxButtons::kRetryCancel: return BoxAnswer::kCancel;
+    case BoxButtons::kYesNo: return BoxAnswer::kNo;
+  }
+  return BoxAnswer::kOk;
+}
+
+bool answer_fits(BoxAnswer answer, BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::kOk: return answer == BoxAnswer::kOk;
+    case BoxButtons::kOkCancel: return answer == BoxAnswer::kOk || answer == BoxAnswer::kCancel;
+    case BoxButtons::kYesNo: return answer == BoxAnswer::kYes || answer == BoxAnswer::kNo;
+    case BoxButtons::kRetryCancel:
+      return answer == BoxAnswer::kRetry || answer == BoxAnswer::kCancel;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool parse_error_policy(const std::string& text, ErrorPolicy& out) {
+  if (text == "cancel") {
+    out = {ErrorPolicy::Mode::kCancel, -1};
+    return true;
+  }
+  if (text == "retry") {
+    out = {ErrorPolicy::Mode::kRetry, -1};
+    return true;
+  }
+  if (text.rfind("retry:", 0) == 0) {
+    int n = 0;
+    const char* first = text.data() + 6;
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(first, last, n);
+    if (ec != std::errc() || end != last || n < 0 || first == last) return false;
+    out = {ErrorPolicy::Mode::kRetry, n};
+    return true;
+  }
+  return false;
+}
+
+HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {
+  virtual_now_ = kClockStart;
+  real_origin_ = monotonic_ms();
+  start_ = now_ms();
+  if (!options_.frames_dir.empty()) host_make_folders(options_.frames_dir);
+  if (!options_.box_log_path.empty()) {
+    box_log_ = std::fopen(options_.box_log_path.c_str(), "a");
+  }
+}
+
+HeadlessPlatform::~HeadlessPlatform() {
+  if (box_log_) std::fclose(box_log_);
+}
+
+uint32_t HeadlessPlatform::now_ms() {
+  if (options_.virtual_clock) return virtual_now_;
+  return static_cast<uint32_t>(kClockStart + (monotonic_ms() - real_origin_));
+}
+
+void HeadlessPlatform::sleep_ms(uint32_t ms) {
+  if (options_.virtual_clock) {
+    // A zero sleep still lets one millisecond pass, so that a loop that only yields does not
+    // freeze time.
+    virtual_now_ += ms == 0 ? 1 : ms;
+    return;
+  }
+  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+bool HeadlessPlatform::window_create(const WindowDesc& desc) {
+  window_created_ = true;
+  title_ = desc.title;
+  fullscreen_ = desc.fullscreen;
+  frame_width_ = desc.client_width;
+  frame_height_ = desc.client_height;
+  return true;
+}
+
+void HeadlessPlatform::window_set_client_size(int32_t width, int32_t height) {
+  frame_width_ = width;
+  frame_height_ = height;
+}
+
+void HeadlessPlatform::present(const FrameView& frame, std::span<const Rect>) {
+  if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+  frame_width_ = frame.width;
+  frame_height_ = frame.height;
+  const size_t row = static_cast<size_t>(frame.width) * 3;
+  last_frame_.resize(row * static_cast<size_t>(frame.height));
+  for (int32_t y = 0; y < frame.height; ++y) {
+    const uint8_t* src = frame.pixels + static_cast<size_t>(y) * static_cast<size_t>(frame.stride);
+    std::copy(src, src + row, last_frame_.begin() + static_cast<ptrdiff_t>(row * y));
+  }
+  ++frames_presented_;
+  if (!options_.frames_dir.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06llu.png",
+                  static_cast<unsigned long long>(frames_presented_));
+    write_png_rgb(options_.frames_dir + name, frame);
+  }
+}
+
+void HeadlessPlatform::status_show(const std::string&, const std::string&) {
+  status_shown_ = true;
+  ++status_show_count_;
+}
+
+void HeadlessPlatform::add_input(const std::vector<TimedEvent>& events) {
+  std::vector<TimedEvent> rest(timed_.begin() + static_cast<ptrdiff_t>(timed_next_), timed_.end());
+  rest.insert(rest.end(), events.begin(), events.end());
+  std::stable_sort(rest.begin(), rest.end(),
+                   [](const TimedEvent& a, const TimedEvent& b) { return a.at_ms < b.at_ms; });
+  timed_ = std::move(rest);
+  timed_next_ = 0;
+}
+
+bool HeadlessPlatform::load_input_file(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  InputScriptError parse_error;
+  auto events = parse_input_script(text.str(), &parse_error);
+  if (!events) {
+    if (error) {
+      *error = path + ":" + std::to_string(parse_error.line) + ": " + parse_error.message;
+    }
+    return false;
+  }
+  add_input(*events);
+  return true;
+}
+
+void HeadlessPlatform::pump_events() {
+  const uint32_t elapsed = now_ms() - start_;
+  while (timed_next_ < timed_.size() && timed_[timed_next_].at_ms <= elapsed) {
+    Event e = timed_[timed_next_].event;
+    e.time = start_ + timed_[timed_next_].at_ms;
+    ready_.push_back(std::move(e));
+    ++timed_next_;
+  }
+}
+
+bool HeadlessPlatform::poll_event(Event& out) {
+  pump_events();
+  if (ready_.empty()) return false;
+  out = std::move(ready_.front());
+  ready_.pop_front();
+  return true;
+}
+
+MenuItem* HeadlessPlatform::find_menu_item(std::vector<MenuItem>& items, int32_t command) {
+  for (MenuItem& item : items) {
+    if (!item.children.empty()) {
+      if (MenuItem* found = find_menu_item(item.children, command)) return found;
+    } else if (item.command == command) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
+void HeadlessPlatform::menu_check(int32_t command, bool checked) {
+  if (MenuItem* item = find_menu_item(menu_, command)) item->checked = checked;
+}
+
+void HeadlessPlatform::menu_enable(int32_t command, bool enabled) {
+  if (MenuItem* item = find_menu_item(menu_, command)) item->enabled = enabled;
+}
+
+BoxAnswer HeadlessPlatform::policy_answer(BoxKind kind, BoxButtons buttons) {
+  if (kind != BoxKind::kError || is_affirmative_first(buttons)) return affirmative(buttons);
+  if (options_.on_error.mode == ErrorPolicy::Mode::kCancel) return negative(buttons);
+  if (options_.on_error.retries >= 0 && retries_used_ >= options_.on_error.retries) {
+    return negative(buttons);
+  }
+  ++retries_used_;
+  return affirmative(buttons);
+}
+
+BoxAnswer HeadlessPlatform::message_box(BoxKind kind, BoxButtons buttons,
+                                        const std::string& caption, const std::string& text) {
+  BoxAnswer answer = BoxAnswer::kOk;
+  if (!box_answers_.empty() && answer_fits(box_answers_.front(), buttons)) {
+    answer = box_answers_.front();
+    box_answers_.pop_front();
+  } else {
+    answer = policy_answer(kind, buttons);
+  }
+  boxes_.push_back({kind, buttons, caption, text, answer});
+  write_box_log(boxes_.back());
+  return answer;
+}
+
+void HeadlessPlatform::write_box_log(const BoxRecord& record) {
+  if (!box_log_) return;
+  nlohmann::json line = {{"kind", box_kind_name(record.kind)},
+                         {"caption", record.caption},
+                         {"text", record.text},
+                         {"buttons", box_buttons_name(record.buttons)},
+                         {"answer", box_answer_name(record.answer)}};
+  const std::string out =
+      line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::fwrite(out.data(), 1, out.size(), box_log_);
+  std::fflush(box_log_);
+}
+
+bool HeadlessPlatform::run_dialog(DialogDesc&) { return dialog_answer_; }
+
+std::optional<std::string> HeadlessPlatform::file_dialog(const FileDialogDesc&) {
+  if (file_answers_.empty()) return std::nullopt;
+  auto answer = std::move(file_answers_.front());
+  file_answers_.pop_front();
+  return answer;
+}
+
+bool HeadlessPlatform::launch(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> call{program};
+  call.insert(call.end(), args.begin(), args.end());
+  launches_.push_back(std::move(call));
+  return true;
+}
+
+bool HeadlessPlatform::open_with_desktop(const std::string& path_or_url) {
+  return launch("xdg-open", {path_or_url});
+}
+
+void HeadlessPlatform::exit_process(int code) {
+  if (box_log_) std::fflush(box_log_);
+  std::fflush(nullptr);
+  std::_Exit(code & 0xFF);
+}
+
+}  // namespace vostel

@@ -1,0 +1,144 @@
+// The back end for tests and automation: no window, no device. Time is virtual (it moves only
+// when the engine sleeps, so runs are deterministic and fast) or the real clock; message boxes
+// are answered from a queue or by a policy and written to a transcript; input comes from a timed
+// event file or from the test; frames are kept in memory and can be written as PNG files.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/headless/input_script.h"
+#include "platform/platform.h"
+#include "platform/posix.h"
+
+namespace vostel {
+
+// How error boxes (error icon with Retry/Cancel or OK) are answered when the queue is empty.
+struct ErrorPolicy {
+  enum class Mode { kCancel, kRetry } mode = Mode::kCancel;
+  int retries = -1;  // with kRetry: answer Retry this many times, then Cancel; -1 = always
+};
+
+// Parses "cancel", "retry" or "retry:N".
+bool parse_error_policy(const std::string& text, ErrorPolicy& out);
+
+struct HeadlessOptions {
+  bool virtual_clock = true;
+  ErrorPolicy on_error;
+  std::string box_log_path;  // each box as a JSON line, appended
+  std::string frames_dir;    // each presented frame as frame-000001.png, ...
+};
+
+struct BoxRecord {
+  BoxKind kind;
+  BoxButtons buttons;
+  std::string caption;
+  std::string text;
+  BoxAnswer answer;
+};
+
+class HeadlessPlatform : public Platform {
+ public:
+  explicit HeadlessPlatform(HeadlessOptions options = {});
+  ~HeadlessPlatform() override;
+
+  // ---- For tests and the command line ----
+  // Answers for the next boxes, used before the policy.
+  void queue_box_answer(BoxAnswer answer) { box_answers_.push_back(answer); }
+  const std::vector<BoxRecord>& boxes() const { return boxes_; }
+  // Adds timed events (times from the start of the run).
+  void add_input(const std::vector<TimedEvent>& events);
+  // Reads a timed input file; false with a message when it cannot be read or parsed.
+  bool load_input_file(const std::string& path, std::string* error);
+  void push_event(const Event& e) { ready_.push_back(e); }
+  uint32_t start_time() const { return start_; }
+  // The last presented frame, 24-bit BGR rows of width*3 bytes (no padding).
+  const std::vector<uint8_t>& last_frame() const { return last_frame_; }
+  int32_t frame_width() const { return frame_width_; }
+  int32_t frame_height() const { return frame_height_; }
+  uint64_t frames_presented() const { return frames_presented_; }
+  const std::string& window_title() const { return title_; }
+  bool window_created() const { return window_created_; }
+  bool status_shown() const { return status_shown_; }
+  int status_show_count() const { return status_show_count_; }
+  const std::vector<std::vector<std::string>>& launches() const { return launches_; }
+  void set_dialog_answer(bool ok) { dialog_answer_ = ok; }
+  void queue_file_dialog_answer(std::optional<std::string> path) {
+    file_answers_.push_back(std::move(path));
+  }
+
+  // ---- Platform ----
+  uint32_t now_ms() override;
+  void sleep_ms(uint32_t ms) override;
+  bool window_create(const WindowDesc& desc) override;
+  void window_set_title(const std::string& title) override { title_ = title; }
+  void window_set_client_size(int32_t width, int32_t height) override;
+  void window_set_fullscreen(bool fullscreen) override { fullscreen_ = fullscreen; }
+  void window_set_cursor(CursorShape shape) override { cursor_ = shape; }
+  void window_to_front() override {}
+  void present(const FrameView& frame, std::span<const Rect> damaged) override;
+  void status_show(const std::string& caption, const std::string& text) override;
+  void status_close() override { status_shown_ = false; }
+  void pump_events() override;
+  bool poll_event(Event& out) override;
+  void menu_set(const std::vector<MenuItem>& bar) override { menu_ = bar; }
+  void menu_check(int32_t command, bool checked) override;
+  void menu_enable(int32_t command, bool enabled) override;
+  BoxAnswer message_box(BoxKind kind, BoxButtons buttons, const std::string& caption,
+                        const std::string& text) override;
+  void clipboard_set_text(const std::string& text) override { clipboard_ = text; }
+  std::string clipboard_text() override { return clipboard_; }
+  bool run_dialog(DialogDesc& dialog) override;
+  std::optional<std::string> file_dialog(const FileDialogDesc& desc) override;
+  bool audio_open() override { return false; }
+  void audio_close() override {}
+  uint32_t audio_buffer_create(const AudioFormat&, uint32_t) override { return 0; }
+  void audio_buffer_release(uint32_t) override {}
+  bool audio_buffer_write(uint32_t, uint32_t, std::span<const uint8_t>) override { return false; }
+  void audio_buffer_play(uint32_t, bool) override {}
+  void audio_buffer_stop(uint32_t) override {}
+  uint32_t audio_buffer_position(uint32_t) override { return 0; }
+  void audio_buffer_set_volume(uint32_t, int32_t) override {}
+  bool instance_lock(const std::string& name) override { return posix_.instance_lock(name); }
+  // Recorded, not run: automation must not start editors or browsers.
+  bool launch(const std::string& program, const std::vector<std::string>& args) override;
+  bool open_with_desktop(const std::string& path_or_url) override;
+  [[noreturn]] void exit_process(int code) override;
+
+ private:
+  BoxAnswer policy_answer(BoxKind kind, BoxButtons buttons);
+  void write_box_log(const BoxRecord& record);
+  MenuItem* find_menu_item(std::vector<MenuItem>& items, int32_t command);
+
+  HeadlessOptions options_;
+  PosixServices posix_;
+  uint32_t start_ = 0;
+  uint32_t virtual_now_ = 0;
+  uint64_t real_origin_ = 0;
+  int retries_used_ = 0;
+  std::deque<BoxAnswer> box_answers_;
+  std::vector<BoxRecord> boxes_;
+  std::FILE* box_log_ = nullptr;
+  std::vector<TimedEvent> timed_;  // sorted by time, consumed from the front
+  size_t timed_next_ = 0;
+  std::deque<Event> ready_;
+  std::vector<uint8_t> last_frame_;
+  int32_t frame_width_ = 0;
+  int32_t frame_height_ = 0;
+  uint64_t frames_presented_ = 0;
+  std::string title_;
+  bool window_created_ = false;
+  bool fullscreen_ = false;
+  bool status_shown_ = false;
+  int status_show_count_ = 0;
+  CursorShape cursor_ = CursorShape::kArrow;
+  std::vector<MenuItem> menu_;
+  std::string clipboard_;
+  bool dialog_answer_ = false;
+  std::deque<std::optional<std::string>> file_answers_;
+  std::vector<std::vector<std::string>> launches_;
+};
+
+}  // namespace vostel

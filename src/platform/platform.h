@@ -1,0 +1,208 @@
+// The one door to the machine. Nothing outside src/platform/ calls SDL, a window system or an
+// audio API; the engine asks this interface. Texts crossing it are UTF-8 (the engine converts its
+// Shift-JIS texts at the call), paths are host paths.
+//
+// Two back ends implement it: `sdl` for real use and `headless` for tests and automation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vostel {
+
+// ---- Window and frames ----------------------------------------------------------------------
+
+struct Rect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t w = 0;
+  int32_t h = 0;
+};
+
+// A picture in the engine's page layout: 24-bit blue, green, red; rows top to bottom, each
+// `stride` bytes (a multiple of 4).
+struct FrameView {
+  const uint8_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;
+};
+
+enum class ScaleMode { kFit, kInteger, kStretch };
+
+struct WindowDesc {
+  std::string title;
+  int32_t client_width = 640;
+  int32_t client_height = 480;
+  bool fullscreen = false;
+  ScaleMode scale = ScaleMode::kFit;
+};
+
+enum class CursorShape { kArrow, kHand, kWait, kHidden };
+
+// ---- Events ----------------------------------------------------------------------------------
+
+enum class EventType {
+  kKeyDown,      // key: Windows virtual-key code
+  kKeyUp,
+  kMouseMove,    // x, y in client coordinates
+  kMouseDown,    // button, x, y
+  kMouseUp,
+  kWheel,        // wheel: +120 per notch away from the user
+  kClose,        // the user asked to close the window
+  kFocus,        // focused
+  kDropFiles,    // files (host paths)
+  kMenuCommand,  // command: the id of the chosen menu item
+};
+
+enum class MouseButton { kLeft, kRight, kMiddle, kX1, kX2 };
+
+struct Event {
+  EventType type = EventType::kKeyDown;
+  uint32_t time = 0;  // the clock when the event arrived
+  int32_t key = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  MouseButton button = MouseButton::kLeft;
+  int32_t wheel = 0;
+  bool focused = false;
+  int32_t command = 0;
+  std::vector<std::string> files;
+};
+
+// ---- Menus -----------------------------------------------------------------------------------
+
+struct MenuItem {
+  std::string label;  // empty: a separator
+  int32_t command = 0;
+  bool checked = false;
+  bool enabled = true;
+  std::vector<MenuItem> children;  // a submenu when not empty
+};
+
+// ---- Message boxes ---------------------------------------------------------------------------
+
+enum class BoxKind { kPlain, kWarning, kError, kQuestion };
+enum class BoxButtons { kOk, kOkCancel, kYesNo, kRetryCancel };
+enum class BoxAnswer { kOk, kCancel, kYes, kNo, kRetry };
+
+const char* box_kind_name(BoxKind kind);
+const char* box_buttons_name(BoxButtons buttons);
+const char* box_answer_name(BoxAnswer answer);
+
+// ---- Dialogs ---------------------------------------------------------------------------------
+
+// One control of a settings dialog. The back end shows the controls in order and writes the
+// user's choices back into `value`; `on_change` lets a caller react while the dialog is open
+// (a volume slider that is heard at once).
+struct DialogControl {
+  enum class Kind { kLabel, kSlider, kChoice, kCheck, kButton };
+  Kind kind = Kind::kLabel;
+  int32_t id = 0;
+  std::string label;
+  int32_t min = 0;
+  int32_t max = 0;
+  int32_t value = 0;                 // slider position, choice index, check 0/1
+  std::vector<std::string> choices;  // for kChoice
+};
+
+struct DialogDesc {
+  std::string title;
+  std::vector<DialogControl> controls;
+};
+
+enum class FileDialogKind { kOpen, kSave };
+
+struct FileDialogDesc {
+  FileDialogKind kind = FileDialogKind::kOpen;
+  std::string title;
+  std::string folder;                 // host folder to start in
+  std::string file_name;              // suggested name
+  std::vector<std::string> patterns;  // "*.sav"
+};
+
+// ---- Audio -----------------------------------------------------------------------------------
+
+// PCM as the streams hand it to the device.
+struct AudioFormat {
+  uint32_t rate = 44100;
+  uint16_t channels = 2;
+  uint16_t bits = 16;
+};
+
+// ---- The interface ---------------------------------------------------------------------------
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Clock: milliseconds, wrapping at 32 bits; never 0 or 0xFFFFFFFF in the first days of a run.
+  virtual uint32_t now_ms() = 0;
+  virtual void sleep_ms(uint32_t ms) = 0;
+
+  // Window. Creating a second time replaces the first window.
+  virtual bool window_create(const WindowDesc& desc) = 0;
+  virtual void window_set_title(const std::string& title) = 0;
+  virtual void window_set_client_size(int32_t width, int32_t height) = 0;
+  virtual void window_set_fullscreen(bool fullscreen) = 0;
+  virtual void window_set_cursor(CursorShape shape) = 0;
+  virtual void window_to_front() = 0;
+  // Shows a frame; `damaged` lists the rectangles that changed since the last one (empty: all).
+  virtual void present(const FrameView& frame, std::span<const Rect> damaged) = 0;
+
+  // A small window shown while long start-up work runs ("BOOTING ..."); closed by status_close.
+  virtual void status_show(const std::string& caption, const std::string& text) = 0;
+  virtual void status_close() = 0;
+
+  // Events: pump_events collects what the host has; poll_event hands them out in order.
+  virtual void pump_events() = 0;
+  virtual bool poll_event(Event& out) = 0;
+
+  // Menus of the main window.
+  virtual void menu_set(const std::vector<MenuItem>& bar) = 0;
+  virtual void menu_check(int32_t command, bool checked) = 0;
+  virtual void menu_enable(int32_t command, bool enabled) = 0;
+
+  // A modal message box; returns the button chosen.
+  virtual BoxAnswer message_box(BoxKind kind, BoxButtons buttons, const std::string& caption,
+                                const std::string& text) = 0;
+
+  virtual void clipboard_set_text(const std::string& text) = 0;
+  virtual std::string clipboard_text() = 0;
+
+  // A modal settings dialog; true for OK (values written back), false for Cancel.
+  virtual bool run_dialog(DialogDesc& dialog) = 0;
+  // A file chooser; the chosen host path, or nullopt when cancelled.
+  virtual std::optional<std::string> file_dialog(const FileDialogDesc& desc) = 0;
+
+  // Audio device: streams with their own ring buffers and volume, mixed by the back end into
+  // 44100 Hz 16-bit stereo. audio_open is idempotent; false when there is no device.
+  virtual bool audio_open() = 0;
+  virtual void audio_close() = 0;
+  // A ring buffer of `bytes` bytes in `format`; 0 when it cannot be made.
+  virtual uint32_t audio_buffer_create(const AudioFormat& format, uint32_t bytes) = 0;
+  virtual void audio_buffer_release(uint32_t buffer) = 0;
+  virtual bool audio_buffer_write(uint32_t buffer, uint32_t offset,
+                                  std::span<const uint8_t> data) = 0;
+  virtual void audio_buffer_play(uint32_t buffer, bool looping) = 0;
+  virtual void audio_buffer_stop(uint32_t buffer) = 0;
+  // Byte offset in the ring that plays now.
+  virtual uint32_t audio_buffer_position(uint32_t buffer) = 0;
+  // Attenuation in hundredths of a decibel, -10000 (silent) to 0 (full).
+  virtual void audio_buffer_set_volume(uint32_t buffer, int32_t attenuation) = 0;
+
+  // Refuses a second running copy of a game: true when this process holds the lock `name`.
+  virtual bool instance_lock(const std::string& name) = 0;
+  // Starts a program with an argument list (never through a shell); true when it started.
+  virtual bool launch(const std::string& program, const std::vector<std::string>& args) = 0;
+  // Opens a file or URL with the desktop's default program.
+  virtual bool open_with_desktop(const std::string& path_or_url) = 0;
+
+  // Ends the process after flushing what the back end writes (logs, frames, audio).
+  [[noreturn]] virtual void exit_process(int code) = 0;
+};
+
+}  // namespace vostel

@@ -1,0 +1,95 @@
+#include "platform/posix.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace vostel {
+
+const char* box_kind_name(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::kPlain: return "plain";
+    case BoxKind::kWarning: return "warning";
+    case BoxKind::kError: return "error";
+    case BoxKind::kQuestion: return "question";
+  }
+  return "plain";
+}
+
+const char* box_buttons_name(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::kOk: return "ok";
+    case BoxButtons::kOkCancel: return "ok_cancel";
+    case BoxButtons::kYesNo: return "yes_no";
+    case BoxButtons::kRetryCancel: return "retry_cancel";
+  }
+  return "ok";
+}
+
+const char* box_answer_name(BoxAnswer answer) {
+  switch (answer) {
+    case BoxAnswer::kOk: return "ok";
+    case BoxAnswer::kCancel: return "cancel";
+    case BoxAnswer::kYes: return "yes";
+    case BoxAnswer::kNo: return "no";
+    case BoxAnswer::kRetry: return "retry";
+  }
+  return "ok";
+}
+
+std::string runtime_dir() {
+  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return dir;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vostel-" +
+                       std::to_string(static_cast<unsigned long>(::getuid()));
+  ::mkdir(folder.c_str(), 0700);
+  // Only a folder of our own, not reachable by others, may hold our sockets and locks.
+  struct stat st{};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+    return std::string();
+  }
+  ::chmod(folder.c_str(), 0700);
+  return folder;
+}
+
+PosixServices::~PosixServices() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+bool PosixServices::instance_lock(const std::string& name) {
+  const std::string folder = runtime_dir();
+  if (folder.empty()) return true;  // nowhere safe to keep a lock: do not refuse the player
+  const std::string path = folder + "/vostel-" + name + ".lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = fd;
+  return true;
+}
+
+bool PosixServices::launch(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  return ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+bool PosixServices::open_with_desktop(const std::string& path_or_url) {
+  return launch("xdg-open", {path_or_url});
+}
+
+}  // namespace vostel

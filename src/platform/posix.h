@@ -1,0 +1,30 @@
+// Services that both back ends provide the same way on a POSIX system.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vostel {
+
+class PosixServices {
+ public:
+  PosixServices() = default;
+  PosixServices(const PosixServices&) = delete;
+  PosixServices& operator=(const PosixServices&) = delete;
+  ~PosixServices();
+
+  // An exclusive lock on "<runtime dir>/vostel-<name>.lock", held until the process ends.
+  bool instance_lock(const std::string& name);
+  // posix_spawnp with an argument array; the child is not waited for.
+  static bool launch(const std::string& program, const std::vector<std::string>& args);
+  static bool open_with_desktop(const std::string& path_or_url);
+
+ private:
+  int lock_fd_ = -1;
+};
+
+// The folder for per-session files: $XDG_RUNTIME_DIR, else a private folder (mode 0700) below
+// the temporary folder.
+std::string runtime_dir();
+
+}  // namespace vostel

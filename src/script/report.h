@@ -1,0 +1,50 @@
+// Error and message boxes, the debug log and the end of the program after an error. Errors are
+// shown, never thrown: every Part reports through these functions, which ask the platform's
+// message box over the main window.
+//
+// All texts here are Shift-JIS (the engine's own messages are written as UTF-8 literals and
+// converted with sjis()); they are converted to UTF-8 only when they reach the platform.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vostel {
+
+struct Engine;
+
+// Hooks installed by the start-up: before error boxes (leave full screen), before the other
+// boxes, and the exit hook run when the user gives up in a retry-or-quit box.
+struct Reports {
+  std::function<void()> before_error;
+  std::function<void()> before_warning;
+  std::function<void()> exit_hook;
+  bool exiting = false;  // the exit hook runs once even if it reports again
+};
+
+// Longest box text, in bytes.
+inline constexpr size_t kBoxTextMax = 1023;
+
+// Error icon, Retry and Cancel; the text also goes to the clipboard. Returns after Retry; Cancel
+// runs the exit hook and ends the program with exit code -1.
+void retry_or_quit_box(Engine& engine, std::string_view text);
+void retry_or_quit_boxf(Engine& engine, const char* format, ...);
+
+// Error icon, OK; the text also goes to the clipboard.
+void error_box(Engine& engine, std::string_view text);
+// Warning icon, OK; the text also goes to the clipboard.
+void warning_box(Engine& engine, std::string_view text);
+// No icon, OK.
+void info_box(Engine& engine, std::string_view text);
+// Question icon, Yes and No: true for Yes.
+bool question_box(Engine& engine, std::string_view text);
+
+// Appends "yymmdd_hhmm text" to "debugout.log" at the writable path; nothing in release mode.
+void debug_log(Engine& engine, std::string_view text);
+void debug_logf(Engine& engine, const char* format, ...);
+
+// Runs the exit hook (once) and ends the process with `code` (-1 becomes 255).
+[[noreturn]] void end_program(Engine& engine, int code);
+
+}  // namespace vostel

@@ -1,0 +1,26 @@
+// The one object that owns the state of every subsystem. There are no process globals: a test
+// builds a fresh Engine on the headless platform, and built-in handlers receive Engine&.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+#include "resource/sources.h"
+#include "script/report.h"
+
+namespace vostel {
+
+struct Engine {
+  // `game_dir` is the game folder (host path); every relative game path is resolved below it.
+  Engine(Platform& platform, std::string game_dir);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Platform& platform;
+  // The main window's title (Shift-JIS); message boxes are captioned with it.
+  std::string title;
+  Reports reports;
+  Sources sources;
+};
+
+}  // namespace vostel
