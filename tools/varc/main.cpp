@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/encoding.h"
 #include "common/host_path.h"
 #include "resource/archive.h"
 #include "varc/varc.h"
@@ -72,7 +73,7 @@ int list(const std::string& archive, const std::vector<std::string>& names) {
   std::printf("%-10s %10s %10s  %s\n", "hash", "offset", "size", "name");
   for (const varc::Listed& m : members) {
     std::printf("0x%08X %10u %10u  %s\n", m.hash, m.offset, m.size,
-                m.name ? m.name->c_str() : "");
+                m.name ? vostel::cp932_to_utf8_lossy(*m.name).c_str() : "");
   }
   return 0;
 }
