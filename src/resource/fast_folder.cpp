@@ -88,11 +88,10 @@ std::string fast_folder_clean_line(std::string_view line) {
 std::optional<std::string> fast_folder_host_path(const std::string& game_dir,
                                                  std::string_view line) {
   const bool absolute = !line.empty() && (line[0] == '\\' || line[0] == '/');
-  std::string path = absolute ? "" : game_dir;
+  std::string path = absolute ? "/" : game_dir;
   for (const std::string_view part : sjis_split_path(line)) {
     if (sjis_find_first(part, ':') != std::string_view::npos) return std::nullopt;
-    path = path.empty() && absolute ? "/" + cp932_to_host_name(part)
-                                    : host_join(path, cp932_to_host_name(part));
+    path = host_join(path, cp932_to_host_name(part));
   }
   if (path.empty()) return std::nullopt;
   return path;

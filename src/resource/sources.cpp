@@ -420,7 +420,8 @@ std::string fallback_writable_root(const std::string& game_dir) {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
     data_home = xdg;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
-    data_home = std::string(home) + "/.local/share";
+    data_home = home;
+    data_home += "/.local/share";
   } else {
     data_home = ".";
   }
