@@ -35,7 +35,6 @@ std::unique_ptr<Platform> make_platform(const Options& o) {
   }
 #ifdef VOSTEL_HAVE_SDL
   SdlOptions s;
-  s.scale = o.scale;
   s.mute = o.mute;
   auto platform = std::make_unique<SdlPlatform>(s);
   std::string error;

@@ -29,7 +29,7 @@ std::vector<uint8_t> raw_archive(uint32_t count, const std::vector<ArchiveEntry>
 
 ArchiveCheck read_index(const std::vector<uint8_t>& file, ArchiveIndex& index, std::string* why) {
   std::FILE* f = std::tmpfile();
-  std::fwrite(file.data(), 1, file.size(), f);
+  if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
   std::rewind(f);
   const ArchiveCheck check = archive_read_index(f, file.size(), index, why);
   std::fclose(f);

@@ -1,0 +1,593 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "platform/sdl/scaling.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace vostel {
+namespace {
+
+// Times start here so that 0 and 0xFFFFFFFF, which the engine uses as markers, never occur.
+constexpr uint32_t kClockStart = 100000;
+constexpr int32_t kWheelNotch = 120;
+
+struct SdlFree {
+  void operator()(void* p) const { SDL_free(p); }
+};
+using SdlString = std::unique_ptr<char, SdlFree>;
+
+void report(const char* what) { std::fprintf(stderr, "vostel: %s: %s\n", what, SDL_GetError()); }
+
+bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+// SDL's drivers that draw into memory only.
+bool invisible_driver(const char* name) { return same(name, "dummy") || same(name, "offscreen"); }
+
+std::optional<MouseButton> mouse_button(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      return MouseButton::kLeft;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::kRight;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::kMiddle;
+    case SDL_BUTTON_X1:
+      return MouseButton::kX1;
+    case SDL_BUTTON_X2:
+      return MouseButton::kX2;
+    default:
+      return std::nullopt;
+  }
+}
+
+uint32_t button_bit(MouseButton button) { return 1u << static_cast<unsigned>(button); }
+
+struct BoxButton {
+  BoxAnswer answer;
+  const char* label;
+};
+
+// The buttons in Windows order; the first is the affirmative one (Return), the last the one
+// Escape chooses.
+std::vector<BoxButton> box_buttons(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::kOk:
+      return {{BoxAnswer::kOk, "OK"}};
+    case BoxButtons::kOkCancel:
+      return {{BoxAnswer::kOk, "OK"}, {BoxAnswer::kCancel, "Cancel"}};
+    case BoxButtons::kYesNo:
+      return {{BoxAnswer::kYes, "Yes"}, {BoxAnswer::kNo, "No"}};
+    case BoxButtons::kRetryCancel:
+      return {{BoxAnswer::kRetry, "Retry"}, {BoxAnswer::kCancel, "Cancel"}};
+  }
+  return {{BoxAnswer::kOk, "OK"}};
+}
+
+uint32_t box_flags(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::kPlain:
+      return 0;
+    case BoxKind::kWarning:
+      return SDL_MESSAGEBOX_WARNING;
+    case BoxKind::kError:
+      return SDL_MESSAGEBOX_ERROR;
+    // SDL has no question mark; the information icon is the nearest.
+    case BoxKind::kQuestion:
+      return SDL_MESSAGEBOX_INFORMATION;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SdlDeleter::operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
+void SdlDeleter::operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
+void SdlDeleter::operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
+void SdlDeleter::operator()(SDL_Cursor* p) const { SDL_FreeCursor(p); }
+
+SdlPlatform::SdlSession::~SdlSession() {
+  if (active) SDL_Quit();
+}
+
+SdlPlatform::SdlPlatform(SdlOptions options) : options_(options) {}
+
+SdlPlatform::~SdlPlatform() = default;
+
+bool SdlPlatform::init(std::string* error) {
+  if (session_.active) return true;
+  // Clicking into an inactive window both activates it and clicks, as on Windows.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A windowed game must not switch the desktop's compositor off.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    if (error) *error = SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  session_.active = true;
+  // Without a display SDL quietly falls back to a driver that shows nothing; a player would see
+  // no window at all. Tests ask for such a driver by name and get it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (invisible_driver(driver) && !(asked && std::strstr(asked, driver))) {
+    if (error) *error = "no display to show a window on";
+    shutdown();
+    return false;
+  }
+  // With text input on, an input method in kana mode swallows the keys the scripts wait for.
+  SDL_StopTextInput();
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  return true;
+}
+
+void SdlPlatform::shutdown() {
+  destroy_window();
+  status_close();
+  for (auto& cursor : cursors_) cursor.reset();
+  if (session_.active) {
+    SDL_Quit();
+    session_.active = false;
+  }
+}
+
+// ---- Clock --------------------------------------------------------------------------------
+
+uint64_t SdlPlatform::origin(uint64_t ticks) {
+  // Taken at the first reading, so that the clock starts at kClockStart however long SDL took
+  // to start.
+  if (!origin_) origin_ = ticks;
+  return *origin_;
+}
+
+uint32_t SdlPlatform::now_ms() {
+  const uint64_t ticks = SDL_GetTicks64();
+  return static_cast<uint32_t>(kClockStart + (ticks - origin(ticks)));
+}
+
+void SdlPlatform::sleep_ms(uint32_t ms) { SDL_Delay(ms); }
+
+uint32_t SdlPlatform::event_time(uint32_t sdl_ticks) {
+  // SDL stamps events with the low 32 bits of the same ticks. An event from before the first
+  // reading of the clock happened at its start, not 49 days later.
+  const uint32_t start = static_cast<uint32_t>(origin(SDL_GetTicks64()));
+  const int32_t since = static_cast<int32_t>(sdl_ticks - start);
+  return kClockStart + static_cast<uint32_t>(std::max(0, since));
+}
+
+// ---- Window -------------------------------------------------------------------------------
+
+void SdlPlatform::destroy_window() {
+  texture_.reset();
+  renderer_.reset();
+  window_.reset();
+  window_id_ = 0;
+  texture_w_ = 0;
+  texture_h_ = 0;
+  buttons_down_ = 0;
+}
+
+bool SdlPlatform::window_create(const WindowDesc& desc) {
+  if (!session_.active) {
+    std::fprintf(stderr, "vostel: SDL is not started\n");
+    return false;
+  }
+  destroy_window();
+  scale_ = desc.scale;
+  client_w_ = std::max(1, desc.client_width);
+  client_h_ = std::max(1, desc.client_height);
+  uint32_t flags = SDL_WINDOW_RESIZABLE;
+  if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_.reset(SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 client_w_, client_h_, flags));
+  if (!window_) {
+    report("cannot create the window");
+    return false;
+  }
+  window_id_ = SDL_GetWindowID(window_.get());
+
+  // Drivers without a display have no accelerated renderer worth the try, and trying one makes SDL
+  // rebuild the window for OpenGL first; go straight to software there.
+  const bool software = options_.software_render || std::getenv("VOSTEL_SOFTWARE_RENDER") ||
+                        invisible_driver(SDL_GetCurrentVideoDriver());
+  if (!software) {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
+  }
+  if (!renderer_) {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  }
+  if (!renderer_) {
+    report("cannot draw into the window");
+    destroy_window();
+    return false;
+  }
+  redraw();
+  return true;
+}
+
+void SdlPlatform::window_set_title(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_.get(), title.c_str());
+}
+
+void SdlPlatform::window_set_client_size(int32_t width, int32_t height) {
+  client_w_ = std::max(1, width);
+  client_h_ = std::max(1, height);
+  // In full screen this sets the size the window gets back when it leaves full screen.
+  if (window_) SDL_SetWindowSize(window_.get(), client_w_, client_h_);
+  redraw();
+}
+
+void SdlPlatform::window_set_fullscreen(bool fullscreen) {
+  if (!window_) return;
+  if (SDL_SetWindowFullscreen(window_.get(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    report("cannot change full screen");
+  }
+  redraw();
+}
+
+void SdlPlatform::window_set_cursor(CursorShape shape) {
+  if (!session_.active) return;
+  if (shape == CursorShape::kHidden) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  static constexpr SDL_SystemCursor kSystem[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
+                                                 SDL_SYSTEM_CURSOR_WAIT};
+  const size_t index = static_cast<size_t>(shape);
+  if (!cursors_[index]) cursors_[index].reset(SDL_CreateSystemCursor(kSystem[index]));
+  SDL_SetCursor(cursors_[index] ? cursors_[index].get() : SDL_GetDefaultCursor());
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlPlatform::window_to_front() {
+  if (window_) SDL_RaiseWindow(window_.get());
+}
+
+int32_t SdlPlatform::picture_width() const { return texture_w_ > 0 ? texture_w_ : client_w_; }
+int32_t SdlPlatform::picture_height() const { return texture_h_ > 0 ? texture_h_ : client_h_; }
+
+Rect SdlPlatform::picture_dest() const {
+  if (!renderer_) return {};
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+  return picture_rect(scale_, w, h, picture_width(), picture_height());
+}
+
+void SdlPlatform::present(const FrameView& frame, std::span<const Rect> damaged) {
+  if (!renderer_ || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+  bool whole = damaged.empty();
+  if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_BGR24,
+                                     SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
+    if (!texture_) {
+      report("cannot make the frame texture");
+      texture_w_ = 0;
+      texture_h_ = 0;
+      return;
+    }
+    texture_w_ = frame.width;
+    texture_h_ = frame.height;
+    // A new texture holds nothing yet, whatever the engine says has changed.
+    whole = true;
+  }
+  if (whole) {
+    SDL_UpdateTexture(texture_.get(), nullptr, frame.pixels, frame.stride);
+  } else {
+    for (const Rect& d : damaged) {
+      const int32_t x0 = std::max(0, d.x);
+      const int32_t y0 = std::max(0, d.y);
+      const int32_t x1 = std::min(frame.width, d.x + d.w);
+      const int32_t y1 = std::min(frame.height, d.y + d.h);
+      if (x0 >= x1 || y0 >= y1) continue;
+      const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+      const uint8_t* first = frame.pixels + static_cast<size_t>(y0) * frame.stride + x0 * 3;
+      SDL_UpdateTexture(texture_.get(), &r, first, frame.stride);
+    }
+  }
+  draw();
+  SDL_RenderPresent(renderer_.get());
+}
+
+void SdlPlatform::draw() {
+  SDL_Renderer* r = renderer_.get();
+  SDL_SetRenderDrawColor(r, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(r);
+  if (!texture_) return;
+  const Rect d = picture_dest();
+  // Whole multiples stay sharp; anything else is smoothed so that pixels do not vary in width.
+  const bool exact = d.w % texture_w_ == 0 && d.h % texture_h_ == 0;
+  SDL_SetTextureScaleMode(texture_.get(), exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  const SDL_Rect dest{d.x, d.y, d.w, d.h};
+  SDL_RenderCopy(r, texture_.get(), nullptr, &dest);
+}
+
+void SdlPlatform::redraw() {
+  if (!renderer_) return;
+  draw();
+  SDL_RenderPresent(renderer_.get());
+}
+
+bool SdlPlatform::read_back(std::vector<uint8_t>& bgr, int& w, int& h) {
+  if (!renderer_) return false;
+  // The back buffer is undefined after a present, so draw the picture again before reading it.
+  draw();
+  w = 0;
+  h = 0;
+  if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  bgr.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
+  const bool ok =
+      SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_BGR24, bgr.data(), w * 3) == 0;
+  SDL_RenderPresent(renderer_.get());
+  return ok;
+}
+
+// ---- Status window ------------------------------------------------------------------------
+
+void SdlPlatform::status_show(const std::string& caption, const std::string&) {
+  if (!session_.active) return;
+  if (!status_) {
+    status_.reset(SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   320, 64, SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY));
+    if (!status_) {
+      report("cannot show the status window");
+      return;
+    }
+    status_id_ = SDL_GetWindowID(status_.get());
+  } else {
+    SDL_SetWindowTitle(status_.get(), caption.c_str());
+  }
+  paint_status();
+}
+
+void SdlPlatform::status_close() {
+  status_.reset();
+  status_id_ = 0;
+}
+
+void SdlPlatform::paint_status() {
+  SDL_Surface* surface = SDL_GetWindowSurface(status_.get());
+  if (!surface) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xF0, 0xF0, 0xF0));
+  SDL_UpdateWindowSurface(status_.get());
+}
+
+// ---- Events -------------------------------------------------------------------------------
+
+void SdlPlatform::pump_events() {
+  if (!session_.active) return;
+  bool closed = false;
+  bool stale = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) translate(e, closed, stale);
+  if (stale) redraw();
+}
+
+bool SdlPlatform::poll_event(Event& out) {
+  if (ready_.empty()) pump_events();
+  if (ready_.empty()) return false;
+  out = std::move(ready_.front());
+  ready_.pop_front();
+  return true;
+}
+
+bool SdlPlatform::to_client(int32_t x, int32_t y, Event& e) const {
+  if (!window_ || !renderer_) {
+    e.x = x;
+    e.y = y;
+    return true;
+  }
+  int ww = 0;
+  int wh = 0;
+  int ow = 0;
+  int oh = 0;
+  SDL_GetWindowSize(window_.get(), &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+  // On a high-density display the renderer has more pixels than the window has points.
+  if (ww > 0 && wh > 0 && (ww != ow || wh != oh)) {
+    x = static_cast<int32_t>((2 * int64_t{x} + 1) * ow / (2 * int64_t{ww}));
+    y = static_cast<int32_t>((2 * int64_t{y} + 1) * oh / (2 * int64_t{wh}));
+  }
+  const PicturePoint p = output_to_picture(picture_dest(), picture_width(), picture_height(), x, y);
+  e.x = p.x;
+  e.y = p.y;
+  return p.inside;
+}
+
+void SdlPlatform::translate(const SDL_Event& s, bool& closed, bool& stale) {
+  Event e;
+  e.time = event_time(s.common.timestamp);
+  auto push = [&](EventType type) {
+    e.type = type;
+    ready_.push_back(std::move(e));
+  };
+  // The status window takes no part in the game's input.
+  auto from_status = [&](uint32_t window_id) { return status_id_ != 0 && window_id == status_id_; };
+
+  switch (s.type) {
+    case SDL_QUIT:
+      // Closing the last window sends both a window close and a quit; the engine hears once.
+      if (!closed) push(EventType::kClose);
+      closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (from_status(s.window.windowID)) {
+        if (s.window.event == SDL_WINDOWEVENT_EXPOSED) paint_status();
+        break;
+      }
+      if (s.window.windowID != window_id_) break;
+      switch (s.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          if (!closed) push(EventType::kClose);
+          closed = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          e.focused = s.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          push(EventType::kFocus);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          stale = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (from_status(s.key.windowID)) break;
+      e.key = virtual_key_from_sdl(s.key.keysym.sym, s.key.keysym.scancode,
+                                   (s.key.keysym.mod & KMOD_NUM) != 0);
+      // Held keys repeat their key-down as on Windows.
+      if (e.key != 0) push(s.type == SDL_KEYDOWN ? EventType::kKeyDown : EventType::kKeyUp);
+      break;
+    case SDL_MOUSEMOTION:
+      if (from_status(s.motion.windowID)) break;
+      to_client(s.motion.x, s.motion.y, e);
+      push(EventType::kMouseMove);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (from_status(s.button.windowID)) break;
+      const auto button = mouse_button(s.button.button);
+      if (!button) break;
+      e.button = *button;
+      const bool inside = to_client(s.button.x, s.button.y, e);
+      const uint32_t bit = button_bit(*button);
+      // A press on the bars around the picture is not a click in the game, and a release
+      // counts only after a press the engine saw.
+      if (s.type == SDL_MOUSEBUTTONDOWN) {
+        if (!inside) break;
+        buttons_down_ |= bit;
+        push(EventType::kMouseDown);
+      } else if (buttons_down_ & bit) {
+        buttons_down_ &= ~bit;
+        push(EventType::kMouseUp);
+      }
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (from_status(s.wheel.windowID)) break;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+      float amount = s.wheel.preciseY;
+#else
+      float amount = static_cast<float>(s.wheel.y);
+#endif
+      if (s.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
+      // Touchpads scroll in fractions of a notch; the engine counts whole notches.
+      wheel_rest_ += amount * kWheelNotch;
+      const int32_t notches = static_cast<int32_t>(wheel_rest_ / kWheelNotch);
+      if (notches == 0) break;
+      wheel_rest_ -= static_cast<float>(notches * kWheelNotch);
+      e.wheel = notches * kWheelNotch;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      to_client(s.wheel.mouseX, s.wheel.mouseY, e);
+#endif
+      push(EventType::kWheel);
+      break;
+    }
+    case SDL_DROPBEGIN:
+      dropping_.clear();
+      break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT: {
+      const SdlString owned(s.drop.file);
+      if (s.type == SDL_DROPFILE && owned) dropping_.emplace_back(owned.get());
+      break;
+    }
+    case SDL_DROPCOMPLETE:
+      if (dropping_.empty()) break;
+      e.files = std::move(dropping_);
+      dropping_.clear();
+      push(EventType::kDropFiles);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Menus --------------------------------------------------------------------------------
+
+namespace {
+
+MenuItem* find_menu_item(std::vector<MenuItem>& items, int32_t command) {
+  for (MenuItem& item : items) {
+    if (!item.children.empty()) {
+      if (MenuItem* found = find_menu_item(item.children, command)) return found;
+    } else if (!item.label.empty() && item.command == command) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SdlPlatform::menu_check(int32_t command, bool checked) {
+  if (MenuItem* item = find_menu_item(menu_, command)) item->checked = checked;
+}
+
+void SdlPlatform::menu_enable(int32_t command, bool enabled) {
+  if (MenuItem* item = find_menu_item(menu_, command)) item->enabled = enabled;
+}
+
+// ---- Message boxes and clipboard ----------------------------------------------------------
+
+BoxAnswer SdlPlatform::message_box(BoxKind kind, BoxButtons buttons, const std::string& caption,
+                                   const std::string& text) {
+  const std::vector<BoxButton> choices = box_buttons(buttons);
+  const BoxAnswer on_escape = choices.back().answer;
+  std::vector<SDL_MessageBoxButtonData> data;
+  for (size_t i = 0; i < choices.size(); ++i) {
+    uint32_t flags = 0;
+    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (i + 1 == choices.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    data.push_back({flags, static_cast<int>(choices[i].answer), choices[i].label});
+  }
+  SDL_MessageBoxData box{};
+  box.flags = box_flags(kind) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+  box.window = window_.get();
+  box.title = caption.c_str();
+  box.message = text.c_str();
+  box.numbuttons = static_cast<int>(data.size());
+  box.buttons = data.data();
+  int chosen = -1;
+  if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+    // Nobody can answer; keep the message and take the answer of a dismissed box.
+    report("cannot show a message box");
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return on_escape;
+  }
+  for (const BoxButton& choice : choices) {
+    if (static_cast<int>(choice.answer) == chosen) return choice.answer;
+  }
+  return on_escape;  // closed with the window's close button
+}
+
+void SdlPlatform::clipboard_set_text(const std::string& text) {
+  if (session_.active && SDL_SetClipboardText(text.c_str()) != 0)
+    report("cannot set the clipboard");
+}
+
+std::string SdlPlatform::clipboard_text() {
+  if (!session_.active) return {};
+  const SdlString text(SDL_GetClipboardText());
+  return text ? std::string(text.get()) : std::string();
+}
+
+// ---- Process ------------------------------------------------------------------------------
+
+void SdlPlatform::exit_process(int code) {
+  shutdown();
+  std::fflush(nullptr);
+  std::_Exit(code & 0xFF);
+}
+
+}  // namespace vostel

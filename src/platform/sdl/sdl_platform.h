@@ -1,0 +1,156 @@
+// The back end for real use: an SDL2 window showing the engine's frames scaled with the aspect
+// kept, SDL input turned into the engine's Windows-style events, SDL message boxes and
+// clipboard. Runs under SDL's dummy video driver with the software renderer too, which is how
+// the tests see what it draws.
+//
+// Not built yet: the menu bar and the settings and file dialogs (drawn with Dear ImGui in a strip
+// above the picture), the status window's text (Dear ImGui as well) and audio (streams mixed into
+// one SDL audio device). Until then the menu model is only kept, dialogs answer "cancelled" and
+// audio reports that there is no device.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Cursor;
+union SDL_Event;
+
+namespace vostel {
+
+struct SdlOptions {
+  bool mute = false;  // for the audio mixer to come: open no device
+  // Skips the accelerated renderer (also when VOSTEL_SOFTWARE_RENDER is set).
+  bool software_render = false;
+};
+
+struct SdlDeleter {
+  void operator()(SDL_Window* p) const;
+  void operator()(SDL_Renderer* p) const;
+  void operator()(SDL_Texture* p) const;
+  void operator()(SDL_Cursor* p) const;
+};
+template <class T>
+using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+
+class SdlPlatform : public Platform {
+ public:
+  explicit SdlPlatform(SdlOptions options = {});
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // Starts SDL video, events and timer. False with SDL's message when there is no usable display,
+  // so the caller can suggest the headless back end.
+  bool init(std::string* error);
+
+  // ---- For tests ----
+  // What the window shows now, 24-bit BGR rows of w*3 bytes, in renderer output pixels.
+  bool read_back(std::vector<uint8_t>& bgr, int& w, int& h);
+  const std::vector<MenuItem>& menu() const { return menu_; }
+  // Where the picture is drawn in the renderer output.
+  Rect picture_dest() const;
+  // SDL's id of the main window, for events made up by tests; 0 without a window.
+  uint32_t window_id() const { return window_id_; }
+
+  // ---- Platform ----
+  uint32_t now_ms() override;
+  void sleep_ms(uint32_t ms) override;
+  bool window_create(const WindowDesc& desc) override;
+  void window_set_title(const std::string& title) override;
+  void window_set_client_size(int32_t width, int32_t height) override;
+  void window_set_fullscreen(bool fullscreen) override;
+  void window_set_cursor(CursorShape shape) override;
+  void window_to_front() override;
+  void present(const FrameView& frame, std::span<const Rect> damaged) override;
+  void status_show(const std::string& caption, const std::string& text) override;
+  void status_close() override;
+  void pump_events() override;
+  bool poll_event(Event& out) override;
+  void menu_set(const std::vector<MenuItem>& bar) override { menu_ = bar; }
+  void menu_check(int32_t command, bool checked) override;
+  void menu_enable(int32_t command, bool enabled) override;
+  BoxAnswer message_box(BoxKind kind, BoxButtons buttons, const std::string& caption,
+                        const std::string& text) override;
+  void clipboard_set_text(const std::string& text) override;
+  std::string clipboard_text() override;
+  bool run_dialog(DialogDesc&) override { return false; }
+  std::optional<std::string> file_dialog(const FileDialogDesc&) override { return std::nullopt; }
+  bool audio_open() override { return false; }
+  void audio_close() override {}
+  uint32_t audio_buffer_create(const AudioFormat&, uint32_t) override { return 0; }
+  void audio_buffer_release(uint32_t) override {}
+  bool audio_buffer_write(uint32_t, uint32_t, std::span<const uint8_t>) override { return false; }
+  void audio_buffer_play(uint32_t, bool) override {}
+  void audio_buffer_stop(uint32_t) override {}
+  uint32_t audio_buffer_position(uint32_t) override { return 0; }
+  void audio_buffer_set_volume(uint32_t, int32_t) override {}
+  bool instance_lock(const std::string& name) override { return posix_.instance_lock(name); }
+  bool launch(const std::string& program, const std::vector<std::string>& args) override {
+    return PosixServices::launch(program, args);
+  }
+  bool open_with_desktop(const std::string& path_or_url) override {
+    return PosixServices::open_with_desktop(path_or_url);
+  }
+  [[noreturn]] void exit_process(int code) override;
+
+ private:
+  // Ends SDL when it was started; the first member, so that it is destroyed after every SDL
+  // object below.
+  struct SdlSession {
+    bool active = false;
+    SdlSession() = default;
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    ~SdlSession();
+  };
+
+  void destroy_window();
+  void shutdown();
+  // Draws the last frame into the back buffer; `present` shows it.
+  void draw();
+  void redraw();
+  void paint_status();
+  // Turns one SDL event into the engine's; `closed` and `stale` carry across one pump.
+  void translate(const SDL_Event& s, bool& closed, bool& stale);
+  // Fills e.x and e.y from a window position; true when it lies on the picture.
+  bool to_client(int32_t x, int32_t y, Event& e) const;
+  uint64_t origin(uint64_t ticks);
+  uint32_t event_time(uint32_t sdl_ticks);
+  int32_t picture_width() const;
+  int32_t picture_height() const;
+
+  SdlSession session_;
+  SdlOptions options_;
+  PosixServices posix_;
+  std::optional<uint64_t> origin_;
+  SdlPtr<SDL_Window> window_;
+  SdlPtr<SDL_Renderer> renderer_;
+  SdlPtr<SDL_Texture> texture_;
+  SdlPtr<SDL_Window> status_;
+  std::array<SdlPtr<SDL_Cursor>, 3> cursors_;  // arrow, hand, wait; made when first asked for
+  uint32_t window_id_ = 0;
+  uint32_t status_id_ = 0;
+  ScaleMode scale_ = ScaleMode::kFit;
+  int32_t client_w_ = 0;
+  int32_t client_h_ = 0;
+  int32_t texture_w_ = 0;
+  int32_t texture_h_ = 0;
+  uint32_t buttons_down_ = 0;  // bit per MouseButton whose press went to the engine
+  float wheel_rest_ = 0;       // scrolled but less than a notch
+  std::vector<std::string> dropping_;
+  std::deque<Event> ready_;
+  std::vector<MenuItem> menu_;
+};
+
+}  // namespace vostel
