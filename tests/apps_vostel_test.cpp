@@ -2,10 +2,39 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/headless/headless_platform.h"
+#include "resource/sources.h"
+#include "shell/engine.h"
 #include "support/temp_dir.h"
 
 namespace vostel {
 namespace {
+
+// Sets (or, with nullptr, removes) an environment variable for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 using test::run_program;
 using test::TempDir;
@@ -14,10 +43,9 @@ using ::testing::HasSubstr;
 TEST(VostelProgramTest, HelpAndBadCommandLines) {
   std::string out;
   EXPECT_EQ(run_program(VOSTEL_BINARY, {"--help"}, &out), 0);
-  for (const char* option : {"--headless", "--virtual-clock", "--input", "--on-error",
-                             "--box-log", "--audio-out", "--frames-dir", "--exit-after",
-                             "--fullscreen", "--scale", "--mute", "--save-dir", "--text-log",
-                             "/DEBUG:"}) {
+  for (const char* option : {"--headless", "--virtual-clock", "--input", "--on-error", "--box-log",
+                             "--audio-out", "--frames-dir", "--exit-after", "--fullscreen",
+                             "--scale", "--mute", "--save-dir", "--text-log", "/DEBUG:"}) {
     EXPECT_THAT(out, HasSubstr(option));
   }
   EXPECT_EQ(run_program(VOSTEL_BINARY, {"--bogus"}), 2);
@@ -47,6 +75,36 @@ TEST(VostelProgramTest, ADuplicateDataFileCancelledEndsWith255) {
                                         game / "boxes.jsonl", game.path()}),
             255);
   EXPECT_THAT(test::read_file(game / "boxes.jsonl"), HasSubstr("に存在します"));
+}
+
+TEST(VostelProgramTest, TheDemoGameIsFoundInItsFolderAndArchive) {
+  HeadlessPlatform platform;
+  Engine engine(platform, VOSTEL_DEMO_GAME);
+  sources_register_startup(engine);
+  EXPECT_FALSE(release_mode(engine));
+  EXPECT_EQ(*source_locate(engine, "START.MJO"),
+            std::string(VOSTEL_DEMO_GAME) + "/scenario/start.mjo");
+  EXPECT_EQ(*source_locate(engine, "title.mjo"), std::string(VOSTEL_DEMO_GAME) + "/data.arc");
+  EXPECT_EQ(run_program(VOSTEL_BINARY,
+                        {"--headless", "--virtual-clock", "--exit-after", "100", VOSTEL_DEMO_GAME}),
+            124);
+}
+
+// The real window back end, under SDL's dummy video driver: no display needed.
+TEST(VostelProgramTest, RunsInAWindowUnderTheDummyVideoDriver) {
+  ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  EXPECT_EQ(run_program(VOSTEL_BINARY, {"--exit-after", "300", VOSTEL_DEMO_GAME}), 124);
+}
+
+TEST(VostelProgramTest, RunsInAWindowUnderXvfb) {
+  if (run_program("/bin/sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) {
+    GTEST_SKIP() << "xvfb-run is not installed";
+  }
+  ScopedEnv video("SDL_VIDEODRIVER", nullptr);
+  EXPECT_EQ(run_program("/usr/bin/xvfb-run",
+                        {"-a", VOSTEL_BINARY, "--exit-after", "500", VOSTEL_DEMO_GAME}),
+            124);
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ int run(const Options& o, Platform& platform) {
 
 int main(int argc, char** argv) {
   std::string error;
-  const auto options = vostel::parse_options(std::vector<std::string>(argv + 1, argv + argc), &error);
+  const auto options =
+      vostel::parse_options(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!options) {
     std::fprintf(stderr, "vostel: %s\n%s", error.c_str(), vostel::kHelpText);
     return 2;
