@@ -28,7 +28,7 @@ test: deps
 
 build: deps
 	cmake -S . -B $(RELEASE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVOSTEL_BENCH=ON $(CMAKE_FLAGS)
+	  -DVOSTEL_BENCH=ON -DVOSTEL_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 # Runs in a window when there is a display, headless (with frames written to build/demo-frames)

@@ -19,9 +19,13 @@ bool host_exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// Components that would lead out of the root, or that no Windows name can hold.
+// Components that would lead out of the root, or that no Windows name can hold. A '/' or NUL
+// byte is refused wherever it stands: after a lead byte it is no separator to the game, but the
+// host would read it as one (or end the name there).
 bool is_escaping(std::string_view component) {
   if (component == "..") return true;
+  if (component.find('/') != std::string_view::npos) return true;
+  if (component.find('\0') != std::string_view::npos) return true;
   return sjis_find_first(component, ':') != std::string_view::npos;
 }
 

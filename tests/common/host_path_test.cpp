@@ -76,6 +76,13 @@ TEST(HostPathTest, WritePathsReuseExistingFoldersAndStayInside) {
   EXPECT_EQ(*host_path_for_write(dir.path(), "new\\" + bytes({0x95, 0x5C}) + ".sav"),
             dir / "new/表.sav");
   EXPECT_FALSE(host_path_for_write(dir.path(), "..\\outside.sav").has_value());
+  // A '/' hidden behind a lead byte is no separator to the game but would be one to the host;
+  // likewise a NUL would cut the host name short ("..\0x" becomes "..").
+  for (const std::string& hidden : {bytes({0xF7, 0x0E, 'O', 0xF9, '/', '.', '.'}),
+                                    std::string("..\0x", 4), std::string("a\0/../..", 8)}) {
+    EXPECT_FALSE(host_path_for_write(dir.path(), hidden).has_value());
+    EXPECT_FALSE(host_find(dir.path(), hidden).has_value());
+  }
   EXPECT_TRUE(host_make_folders(dir / "x/y/z"));
   EXPECT_TRUE(host_is_dir(dir / "x/y/z"));
 }
