@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (check != vostel::ArchiveCheck::kOk) return 0;
   for (uint32_t i = 0; i < index.count(); ++i) {
     const auto& e = index.entries[i];
-    const uint64_t end = static_cast<uint64_t>(e.offset) + vostel::archive_member_size(index.entries, i);
+    const uint64_t end =
+        static_cast<uint64_t>(e.offset) + vostel::archive_member_size(index.entries, i);
     if (end > size) std::abort();
     if (const auto found = vostel::archive_find(index.entries, e.hash)) {
       if (index.entries[*found].hash != e.hash) std::abort();

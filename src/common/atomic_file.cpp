@@ -49,7 +49,7 @@ bool AtomicFile::open(const std::string& host_path) {
   if (fd_ < 0) return fail("create temporary file");
   temp_path_ = pattern;
   // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
-  struct stat st{};
+  struct stat st {};
   mode_t mode = 0;
   if (::stat(host_path.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;

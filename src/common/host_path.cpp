@@ -15,7 +15,7 @@ namespace vostel {
 namespace {
 
 bool host_exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -144,12 +144,12 @@ bool host_make_folders(const std::string& host_dir) {
 }
 
 bool host_is_dir(const std::string& host_path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(host_path.empty() ? "." : host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool host_is_file(const std::string& host_path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -162,14 +162,14 @@ uint64_t host_file_time(const struct stat& st) {
 }
 
 uint64_t host_file_time(const std::string& host_path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(host_path.c_str(), &st) != 0) return 0;
   return host_file_time(st);
 }
 
 bool host_same_device(const std::string& a, const std::string& b) {
-  struct stat sa{};
-  struct stat sb{};
+  struct stat sa {};
+  struct stat sb {};
   if (::stat(a.empty() ? "." : a.c_str(), &sa) != 0) return false;
   if (::stat(b.empty() ? "." : b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev;

@@ -24,7 +24,8 @@ struct HostDirEntry {
 // the same order. Empty when the folder cannot be read.
 std::vector<HostDirEntry> host_list_dir(const std::string& host_dir);
 
-// The Shift-JIS form of an on-disk name: its UTF-8 read as text when that works, else the raw bytes.
+// The Shift-JIS form of an on-disk name: its UTF-8 read as text when that works, else the raw
+// bytes.
 std::string host_name_to_cp932(std::string_view host_name);
 // The on-disk name for a Shift-JIS name that is to be created.
 std::string cp932_to_host_name(std::string_view cp932_name);

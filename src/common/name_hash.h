@@ -34,7 +34,8 @@ constexpr uint32_t hash_bytes(uint32_t reg, const void* data, size_t size) {
 
 constexpr uint32_t name_hash(std::string_view name) {
   uint32_t reg = 0xFFFFFFFFu;
-  for (const char c : name) reg = kCrcTable[(reg ^ static_cast<unsigned char>(c)) & 0xFF] ^ (reg >> 8);
+  for (const char c : name)
+    reg = kCrcTable[(reg ^ static_cast<unsigned char>(c)) & 0xFF] ^ (reg >> 8);
   return ~reg;
 }
 

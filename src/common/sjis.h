@@ -12,7 +12,9 @@
 namespace vostel {
 
 // First byte of a double-byte character.
-constexpr bool sjis_is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool sjis_is_lead(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Length in bytes of the character starting at `i`: 2 for a lead byte with a second byte
 // present, else 1 (a lead byte at the very end counts as a single byte).

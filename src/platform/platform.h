@@ -46,10 +46,10 @@ enum class CursorShape { kArrow, kHand, kWait, kHidden };
 // ---- Events ----------------------------------------------------------------------------------
 
 enum class EventType {
-  kKeyDown,      // key: Windows virtual-key code
+  kKeyDown,  // key: Windows virtual-key code
   kKeyUp,
-  kMouseMove,    // x, y in client coordinates
-  kMouseDown,    // button, x, y
+  kMouseMove,  // x, y in client coordinates
+  kMouseDown,  // button, x, y
   kMouseUp,
   kWheel,        // wheel: +120 per notch away from the user
   kClose,        // the user asked to close the window
@@ -82,6 +82,9 @@ struct MenuItem {
   bool enabled = true;
   std::vector<MenuItem> children;  // a submenu when not empty
 };
+
+// The item (not a submenu or separator) with this command, searched depth first; nullptr if none.
+MenuItem* find_menu_item(std::vector<MenuItem>& items, int32_t command);
 
 // ---- Message boxes ---------------------------------------------------------------------------
 

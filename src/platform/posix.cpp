@@ -8,42 +8,9 @@
 
 #include <cstdlib>
 
-#include "platform/platform.h"
-
 extern char** environ;
 
 namespace vostel {
-
-const char* box_kind_name(BoxKind kind) {
-  switch (kind) {
-    case BoxKind::kPlain: return "plain";
-    case BoxKind::kWarning: return "warning";
-    case BoxKind::kError: return "error";
-    case BoxKind::kQuestion: return "question";
-  }
-  return "plain";
-}
-
-const char* box_buttons_name(BoxButtons buttons) {
-  switch (buttons) {
-    case BoxButtons::kOk: return "ok";
-    case BoxButtons::kOkCancel: return "ok_cancel";
-    case BoxButtons::kYesNo: return "yes_no";
-    case BoxButtons::kRetryCancel: return "retry_cancel";
-  }
-  return "ok";
-}
-
-const char* box_answer_name(BoxAnswer answer) {
-  switch (answer) {
-    case BoxAnswer::kOk: return "ok";
-    case BoxAnswer::kCancel: return "cancel";
-    case BoxAnswer::kYes: return "yes";
-    case BoxAnswer::kNo: return "no";
-    case BoxAnswer::kRetry: return "retry";
-  }
-  return "ok";
-}
 
 std::string runtime_dir() {
   if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return dir;
@@ -52,7 +19,7 @@ std::string runtime_dir() {
                        std::to_string(static_cast<unsigned long>(::getuid()));
   ::mkdir(folder.c_str(), 0700);
   // Only a folder of our own, not reachable by others, may hold our sockets and locks.
-  struct stat st{};
+  struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
     return std::string();
   }

@@ -34,9 +34,8 @@ ArchiveCheck archive_check_header(std::span<const uint8_t> header, uint64_t file
   return ArchiveCheck::kOk;
 }
 
-ArchiveCheck archive_parse_table(std::span<const uint8_t> table, uint32_t count,
-                                 uint64_t file_size, std::vector<ArchiveEntry>& out,
-                                 std::string* why) {
+ArchiveCheck archive_parse_table(std::span<const uint8_t> table, uint32_t count, uint64_t file_size,
+                                 std::vector<ArchiveEntry>& out, std::string* why) {
   const uint64_t pairs = static_cast<uint64_t>(count) + 1;
   if (table.size() != pairs * 8) {
     return refuse(ArchiveCheck::kDamaged, why, "entry table is short");

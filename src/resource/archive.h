@@ -43,9 +43,8 @@ ArchiveCheck archive_check_header(std::span<const uint8_t> header, uint64_t file
 
 // Parses and validates the table bytes ((N + 1) * 8) that follow a checked header: offsets never
 // decrease, lie past the table, and the sentinel lies within the file.
-ArchiveCheck archive_parse_table(std::span<const uint8_t> table, uint32_t count,
-                                 uint64_t file_size, std::vector<ArchiveEntry>& out,
-                                 std::string* why);
+ArchiveCheck archive_parse_table(std::span<const uint8_t> table, uint32_t count, uint64_t file_size,
+                                 std::vector<ArchiveEntry>& out, std::string* why);
 
 // Reads the header and table of an open archive file of `file_size` bytes.
 ArchiveCheck archive_read_index(std::FILE* file, uint64_t file_size, ArchiveIndex& out,

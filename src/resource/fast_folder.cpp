@@ -44,7 +44,7 @@ std::vector<std::string> read_lines(Engine& engine, size_t count) {
 bool copy_archive(Engine& engine, const std::string& from, const std::string& to) {
   std::FILE* in = std::fopen(from.c_str(), "rbe");
   if (!in) return false;
-  struct stat st{};
+  struct stat st {};
   AtomicFile out;
   bool ok = ::fstat(fileno(in), &st) == 0 && out.open(to);
   std::vector<uint8_t> buffer(kCopyChunk);
@@ -104,8 +104,7 @@ void fast_folder_read_first(Engine& engine) {
   if (lines.empty()) return;
   const auto folder = fast_folder_host_path(s.game_dir, lines[0]);
   if (!folder) {
-    debug_logf(engine, "fastread : [%s] is not a folder of this system; ignored",
-               lines[0].c_str());
+    debug_logf(engine, "fastread : [%s] is not a folder of this system; ignored", lines[0].c_str());
     return;
   }
   host_make_folders(host_join(*folder, "savedata"));
@@ -139,13 +138,13 @@ void refresh_archive_copy(Engine& engine, std::string_view name) {
   const auto copy = host_path_for_write(fast, file_name);
   if (!copy) return;
   const auto game = host_find(engine.sources.game_dir, file_name);
-  struct stat game_st{};
+  struct stat game_st {};
   if (!game || ::stat(game->c_str(), &game_st) != 0 || !S_ISREG(game_st.st_mode) ||
       ::access(game->c_str(), R_OK) != 0) {
     std::remove(copy->c_str());
     return;
   }
-  struct stat copy_st{};
+  struct stat copy_st {};
   if (::stat(copy->c_str(), &copy_st) == 0 && S_ISREG(copy_st.st_mode) &&
       host_file_time(game_st) <= host_file_time(copy_st) + kCopySlack) {
     return;

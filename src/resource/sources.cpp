@@ -60,7 +60,8 @@ bool for_each_candidate(const FolderIndex& index, const LookupKey& key, Use&& us
   for (const bool exact : {true, false}) {
     for (uint32_t e = index.first_with(key.hash); e != FolderIndex::kNone; e = index.next_same[e]) {
       const std::string& name = index.names[e];
-      const bool match = exact ? name == key.name : (name != key.name && sjis_equal_nocase(name, key.name));
+      const bool match =
+          exact ? name == key.name : (name != key.name && sjis_equal_nocase(name, key.name));
       if (match && use(host_join(index.dirs[index.dir_of[e]], index.host_names[e]))) return true;
     }
   }
@@ -84,7 +85,7 @@ bool is_skipped_folder(std::string_view name) {
 }
 
 std::optional<uint64_t> plain_file_size(const std::string& host_path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<uint64_t>(st.st_size);
 }
@@ -115,7 +116,7 @@ void index_folder(Engine& engine, DataSource& source, const std::string& host_di
     const std::string host_path = host_join(host_dir, entry.name);
     if (entry.is_dir) {
       if (is_skipped_folder(name)) continue;
-      struct stat st{};
+      struct stat st {};
       // A folder reached twice (through a link) is scanned once, so a link loop cannot hang us.
       if (::stat(host_path.c_str(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second) {
         continue;
@@ -150,7 +151,7 @@ bool try_archive(Engine& engine, DataSource& source, std::string_view name) {
   if (!path) return false;
   std::FILE* f = std::fopen(path->c_str(), "rbe");
   if (!f) return false;
-  struct stat st{};
+  struct stat st {};
   ArchiveIndex index;
   std::string why = "not a regular file";
   ArchiveCheck check = ArchiveCheck::kNotArchive;
@@ -222,7 +223,7 @@ int source_register(Engine& engine, std::string_view name, bool audio_only) {
     source->path = host_absolute(*folder);
     source->kind = SourceKind::kFolder;
     std::set<FolderId> visited;
-    struct stat st{};
+    struct stat st {};
     if (::stat(source->path.c_str(), &st) == 0) visited.insert({st.st_dev, st.st_ino});
     index_folder(engine, *source, source->path, visited);
     source->indexed = true;
@@ -235,8 +236,11 @@ const std::vector<std::pair<std::string, bool>>& startup_source_names() {
   static const std::vector<std::pair<std::string, bool>> names = [] {
     std::vector<std::pair<std::string, bool>> out;
     for (int i = 9; i >= 1; --i) out.emplace_back("fastdata" + std::to_string(i), false);
-    const std::pair<const char*, bool> families[] = {
-        {"scenario", false}, {"data", false}, {"slowdata", false}, {"stream", true}, {"voice", true}};
+    const std::pair<const char*, bool> families[] = {{"scenario", false},
+                                                     {"data", false},
+                                                     {"slowdata", false},
+                                                     {"stream", true},
+                                                     {"voice", true}};
     for (const auto& [family, audio] : families) {
       out.emplace_back(family, audio);
       for (int i = 9; i >= 1; --i) out.emplace_back(family + std::to_string(i), audio);
@@ -377,7 +381,7 @@ uint32_t source_file_time(Engine& engine, std::string_view name) {
   std::lock_guard guard(s.lock);
   const LookupKey key(name);
   auto time_of = [](const std::string& path) -> std::optional<uint64_t> {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return host_file_time(st);
   };

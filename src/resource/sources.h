@@ -31,11 +31,11 @@ struct FolderIndex {
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
   std::vector<uint32_t> hashes;
-  std::vector<uint32_t> dir_of;           // index into `dirs`
-  std::vector<std::string> host_names;    // on-disk name
-  std::vector<std::string> names;         // the same as Shift-JIS, for matching asked names
-  std::vector<uint32_t> next_same;        // next file of the same hash, or kNone
-  std::vector<std::string> dirs;          // absolute host folder, no trailing '/'
+  std::vector<uint32_t> dir_of;         // index into `dirs`
+  std::vector<std::string> host_names;  // on-disk name
+  std::vector<std::string> names;       // the same as Shift-JIS, for matching asked names
+  std::vector<uint32_t> next_same;      // next file of the same hash, or kNone
+  std::vector<std::string> dirs;        // absolute host folder, no trailing '/'
   std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> chains;  // hash -> first, last
 
   size_t size() const { return hashes.size(); }
@@ -64,8 +64,8 @@ struct Sources {
   std::string writable_root;  // where written files go when no fast folder is set
   std::string save_dir;       // --save-dir: overrides every other place for written files
   std::vector<std::unique_ptr<DataSource>> list;  // search order
-  std::string base_folder;    // host folder, or empty
-  std::string fast_folder;    // host folder, or empty
+  std::string base_folder;                        // host folder, or empty
+  std::string fast_folder;                        // host folder, or empty
   bool release_mode = false;
   uint32_t files_since_pump = 0;
   mutable std::recursive_mutex lock;

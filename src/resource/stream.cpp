@@ -8,7 +8,7 @@ std::unique_ptr<DataStream> DataStream::open(const std::string& host_path, std::
                                              int64_t start, int64_t length) {
   std::FILE* f = std::fopen(host_path.c_str(), "rbe");
   if (!f) return nullptr;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
     std::fclose(f);
     return nullptr;

@@ -56,8 +56,7 @@ void info_box(Engine& engine, std::string_view text) {
 }
 
 bool question_box(Engine& engine, std::string_view text) {
-  return show_box(engine, BoxKind::kQuestion, BoxButtons::kYesNo, text, false) ==
-         BoxAnswer::kYes;
+  return show_box(engine, BoxKind::kQuestion, BoxButtons::kYesNo, text, false) == BoxAnswer::kYes;
 }
 
 void debug_log(Engine& engine, std::string_view text) {

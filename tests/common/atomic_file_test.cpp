@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "common/host_path.h"
 #include "support/temp_dir.h"
@@ -54,7 +54,6 @@ TEST(AtomicFileTest, AFailedOrAbandonedWriteKeepsTheOldFile) {
     ::chmod(dir.path().c_str(), 0700);
     EXPECT_EQ(read_file(path), "old");
   }
-
 }
 
 TEST(AtomicFileTest, CanKeepAGivenModificationTime) {
@@ -65,7 +64,7 @@ TEST(AtomicFileTest, CanKeepAGivenModificationTime) {
   ASSERT_TRUE(file.write(as_bytes("x")));
   file.keep_modification_time({1600000000, 123456700});
   ASSERT_TRUE(file.commit());
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
   EXPECT_EQ(st.st_mtim.tv_nsec, 123456700);
@@ -76,7 +75,7 @@ TEST(AtomicFileTest, AWriteCutShortByTheDiskKeepsTheOldFile) {
   const std::string path = dir / "readmark.mss";
   write_file(path, "old");
   // A file size limit makes the disk "full" after 1000 bytes.
-  struct rlimit saved{};
+  struct rlimit saved {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;

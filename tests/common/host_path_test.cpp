@@ -56,7 +56,7 @@ TEST(HostPathTest, ExactNameComesFirstAndListingIsSorted) {
 
 TEST(HostPathTest, FindsUtf8AndRawShiftJisNames) {
   TempDir dir;
-  write_file(dir / "表.png", "utf8");                        // the usual on-disk form
+  write_file(dir / "表.png", "utf8");                                  // the usual on-disk form
   write_file(dir.path() + "/" + bytes({0x83, 0x41}) + ".PNG", "raw");  // ア copied raw
   const std::string omote = bytes({0x95, 0x5C});
   const std::string a = bytes({0x83, 0x41});

@@ -59,10 +59,12 @@ TEST(EncodingTest, ConvertsBothWaysAndReportsWhatCannotBe) {
   EXPECT_EQ(utf8_to_cp932("表ア"), kOmote + kA);
   EXPECT_EQ(cp932_to_utf8(kOmote + kA), "表ア");
   EXPECT_EQ(sjis("フォルダ情報の読み込み中…").size(), 26u);
-  EXPECT_FALSE(cp932_to_utf8(bytes({0x81})).has_value());  // lead byte without its second
+  EXPECT_FALSE(cp932_to_utf8(bytes({0x81})).has_value());       // lead byte without its second
   EXPECT_FALSE(utf8_to_cp932("\xF0\x9F\x98\x80").has_value());  // no emoji in CP932
   EXPECT_EQ(cp932_to_utf8_lossy("a" + bytes({0x81})), "a?");
-  EXPECT_EQ(utf8_to_cp932_lossy("a\xF0\x9F\x98\x80" "b"), "a?b");
+  EXPECT_EQ(utf8_to_cp932_lossy("a\xF0\x9F\x98\x80"
+                                "b"),
+            "a?b");
   EXPECT_TRUE(is_valid_utf8("表"));
   EXPECT_FALSE(is_valid_utf8(kOmote));
   EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));  // overlong

@@ -45,11 +45,11 @@ TEST(HeadlessPlatformTest, BoxesAreAnsweredFromTheQueueThenByPolicyAndLogged) {
     BoxAnswer expected;
   };
   const Case cases[] = {
-      {BoxKind::kQuestion, BoxButtons::kYesNo, BoxAnswer::kNo},          // from the queue
-      {BoxKind::kError, BoxButtons::kRetryCancel, BoxAnswer::kRetry},    // retry:1 ...
-      {BoxKind::kError, BoxButtons::kRetryCancel, BoxAnswer::kCancel},   // ... then cancel
+      {BoxKind::kQuestion, BoxButtons::kYesNo, BoxAnswer::kNo},         // from the queue
+      {BoxKind::kError, BoxButtons::kRetryCancel, BoxAnswer::kRetry},   // retry:1 ...
+      {BoxKind::kError, BoxButtons::kRetryCancel, BoxAnswer::kCancel},  // ... then cancel
       {BoxKind::kError, BoxButtons::kOk, BoxAnswer::kOk},
-      {BoxKind::kPlain, BoxButtons::kOkCancel, BoxAnswer::kOk},          // others: OK or Yes
+      {BoxKind::kPlain, BoxButtons::kOkCancel, BoxAnswer::kOk},  // others: OK or Yes
       {BoxKind::kWarning, BoxButtons::kYesNo, BoxAnswer::kYes},
       {BoxKind::kPlain, BoxButtons::kRetryCancel, BoxAnswer::kRetry},
   };
@@ -142,8 +142,8 @@ TEST(HeadlessPlatformTest, FramesAreKeptAndWrittenAsPng) {
   options.frames_dir = dir.path();
   HeadlessPlatform p(options);
   // 2 x 2 BGR with rows padded to 8 bytes: blue, green / red, white.
-  const uint8_t pixels[] = {255, 0, 0, 0, 255, 0, 0xEE, 0xEE,  //
-                            0, 0, 255, 255, 255, 255, 0xEE, 0xEE};
+  const uint8_t pixels[] = {255, 0, 0,   0,   255, 0,   0xEE, 0xEE,  //
+                            0,   0, 255, 255, 255, 255, 0xEE, 0xEE};
   p.present({pixels, 2, 2, 8}, {});
   p.present({pixels, 2, 2, 8}, {});
   EXPECT_EQ(p.frames_presented(), 2u);

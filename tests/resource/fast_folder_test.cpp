@@ -82,7 +82,8 @@ TEST(FastFolderTest, ACopyWhoseGameArchiveIsGoneIsDeleted) {
 
 TEST(FastFolderTest, AFastFolderOnTheGameDriveOnlyReceivesWrittenFiles) {
   TempDir game;
-  write_file(game / "fastread.inf", "; fast folder\r\n\r\nfast ; same drive\r\nscripts\r\nedit %fn%\r\n");
+  write_file(game / "fastread.inf",
+             "; fast folder\r\n\r\nfast ; same drive\r\nscripts\r\nedit %fn%\r\n");
   write_file(game / "data.arc", archive_with("a.png", "game"));
   TestEngine t(game.path());
   sources_register_startup(t.engine);

@@ -58,10 +58,10 @@ TEST(SourcesTest, StartupOrderIsFixed) {
 
 TEST(SourcesTest, EarlierSourcesOverrideLaterOnes) {
   const std::pair<const char*, const char*> pairs[] = {
-      {"update", "fastdata"},     {"update", "data"},         {"fastdata", "fastdata9"},
-      {"fastdata9", "fastdata8"}, {"fastdata1", "scenario"},  {"scenario", "scenario9"},
-      {"scenario1", "data"},      {"data", "data9"},          {"data2", "data1"},
-      {"data1", "slowdata"},      {"slowdata1", "stream"},    {"stream", "stream9"},
+      {"update", "fastdata"},     {"update", "data"},        {"fastdata", "fastdata9"},
+      {"fastdata9", "fastdata8"}, {"fastdata1", "scenario"}, {"scenario", "scenario9"},
+      {"scenario1", "data"},      {"data", "data9"},         {"data2", "data1"},
+      {"data1", "slowdata"},      {"slowdata1", "stream"},   {"stream", "stream9"},
       {"stream1", "voice"},       {"voice9", "voice1"},
   };
   for (const auto& [first, second] : pairs) {
@@ -107,8 +107,9 @@ TEST(SourcesTest, LookupIgnoresTheCaseOfSingleByteLettersOnly) {
   TempDir game;
   const std::string omote = bytes({0x95, 0x5C});  // 表: second byte is '\'
   const std::string a = bytes({0x83, 0x41});      // ア: second byte is 'A'
-  write_archive(game / "data.arc", {{"bg01.png", "archive bg"}, {omote + ".png", "archive omote"},
-                                    {a + "X.ogg", "archive a"}});
+  write_archive(
+      game / "data.arc",
+      {{"bg01.png", "archive bg"}, {omote + ".png", "archive omote"}, {a + "X.ogg", "archive a"}});
   write_file(game / "scenario/Start.MJO", "folder start");
   write_file(game / "scenario/表紙.png", "folder cover");
   TestEngine t(game.path());
@@ -162,8 +163,8 @@ TEST(SourcesTest, ToolFilesAndDebugFoldersAreNotIndexed) {
   }
   TestEngine t(game.path());
   source_register(t.engine, "data", false);
-  for (const char* name : {"readme.txt", "tool.exe", "x.mdb", "link.lnk", "a.png", "b.png",
-                           "c.png"}) {
+  for (const char* name :
+       {"readme.txt", "tool.exe", "x.mdb", "link.lnk", "a.png", "b.png", "c.png"}) {
     EXPECT_FALSE(source_exists(t.engine, name)) << name;
   }
   EXPECT_TRUE(source_exists(t.engine, "d.png"));

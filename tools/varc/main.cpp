@@ -44,7 +44,7 @@ int pack(const std::string& archive, const std::vector<std::string>& inputs) {
 
 int list(const std::string& archive, const std::vector<std::string>& names) {
   std::FILE* f = std::fopen(archive.c_str(), "rb");
-  struct stat st{};
+  struct stat st {};
   if (!f || ::fstat(fileno(f), &st) != 0) {
     std::fprintf(stderr, "varc: cannot read '%s'\n", archive.c_str());
     if (f) std::fclose(f);
@@ -57,17 +57,16 @@ int list(const std::string& archive, const std::vector<std::string>& names) {
   std::string error;
   if (vostel::archive_check_header(head, file_size, count, &error) == vostel::ArchiveCheck::kOk) {
     head.resize(vostel::kArchiveHeaderSize + (static_cast<size_t>(count) + 1) * 8);
-    head.resize(vostel::kArchiveHeaderSize +
-                std::fread(head.data() + vostel::kArchiveHeaderSize, 1,
-                           head.size() - vostel::kArchiveHeaderSize, f));
+    head.resize(vostel::kArchiveHeaderSize + std::fread(head.data() + vostel::kArchiveHeaderSize, 1,
+                                                        head.size() - vostel::kArchiveHeaderSize,
+                                                        f));
   }
   std::fclose(f);
   std::vector<std::string> candidates;
   for (const std::string& n : names) candidates.push_back(vostel::host_name_to_cp932(n));
   std::vector<varc::Listed> members;
   if (!varc::list_archive(head, file_size, candidates, members, &error)) {
-    std::fprintf(stderr, "varc: '%s' is not a valid archive: %s\n", archive.c_str(),
-                 error.c_str());
+    std::fprintf(stderr, "varc: '%s' is not a valid archive: %s\n", archive.c_str(), error.c_str());
     return 1;
   }
   std::printf("%-10s %10s %10s  %s\n", "hash", "offset", "size", "name");

@@ -91,7 +91,7 @@ bool pack_files(const std::string& archive_path, const std::vector<std::string>&
   std::vector<Planned> planned;
   std::vector<std::string> names;
   for (size_t i = 0; i < files.size(); ++i) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(files[i].c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
       if (error) *error = "cannot read '" + files[i] + "'";
       return false;
@@ -138,8 +138,7 @@ bool list_archive(std::span<const uint8_t> head, uint64_t file_size,
                   const std::vector<std::string>& candidate_names, std::vector<Listed>& out,
                   std::string* error) {
   uint32_t count = 0;
-  if (vostel::archive_check_header(head, file_size, count, error) !=
-      vostel::ArchiveCheck::kOk) {
+  if (vostel::archive_check_header(head, file_size, count, error) != vostel::ArchiveCheck::kOk) {
     return false;
   }
   const size_t table_size = (static_cast<size_t>(count) + 1) * 8;

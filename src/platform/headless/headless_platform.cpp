@@ -28,28 +28,37 @@ bool is_affirmative_first(BoxButtons buttons) { return buttons != BoxButtons::kR
 BoxAnswer affirmative(BoxButtons buttons) {
   switch (buttons) {
     case BoxButtons::kOk:
-    case BoxButtons::kOkCancel: return BoxAnswer::kOk;
-    case BoxButtons::kYesNo: return BoxAnswer::kYes;
-    case BoxButtons::kRetryCancel: return BoxAnswer::kRetry;
+    case BoxButtons::kOkCancel:
+      return BoxAnswer::kOk;
+    case BoxButtons::kYesNo:
+      return BoxAnswer::kYes;
+    case BoxButtons::kRetryCancel:
+      return BoxAnswer::kRetry;
   }
   return BoxAnswer::kOk;
 }
 
 BoxAnswer negative(BoxButtons buttons) {
   switch (buttons) {
-    case BoxButtons::kOk: return BoxAnswer::kOk;
+    case BoxButtons::kOk:
+      return BoxAnswer::kOk;
     case BoxButtons::kOkCancel:
-    case BoxButtons::kRetryCancel: return BoxAnswer::kCancel;
-    case BoxButtons::kYesNo: return BoxAnswer::kNo;
+    case BoxButtons::kRetryCancel:
+      return BoxAnswer::kCancel;
+    case BoxButtons::kYesNo:
+      return BoxAnswer::kNo;
   }
   return BoxAnswer::kOk;
 }
 
 bool answer_fits(BoxAnswer answer, BoxButtons buttons) {
   switch (buttons) {
-    case BoxButtons::kOk: return answer == BoxAnswer::kOk;
-    case BoxButtons::kOkCancel: return answer == BoxAnswer::kOk || answer == BoxAnswer::kCancel;
-    case BoxButtons::kYesNo: return answer == BoxAnswer::kYes || answer == BoxAnswer::kNo;
+    case BoxButtons::kOk:
+      return answer == BoxAnswer::kOk;
+    case BoxButtons::kOkCancel:
+      return answer == BoxAnswer::kOk || answer == BoxAnswer::kCancel;
+    case BoxButtons::kYesNo:
+      return answer == BoxAnswer::kYes || answer == BoxAnswer::kNo;
     case BoxButtons::kRetryCancel:
       return answer == BoxAnswer::kRetry || answer == BoxAnswer::kCancel;
   }
@@ -193,17 +202,6 @@ bool HeadlessPlatform::poll_event(Event& out) {
   out = std::move(ready_.front());
   ready_.pop_front();
   return true;
-}
-
-MenuItem* HeadlessPlatform::find_menu_item(std::vector<MenuItem>& items, int32_t command) {
-  for (MenuItem& item : items) {
-    if (!item.children.empty()) {
-      if (MenuItem* found = find_menu_item(item.children, command)) return found;
-    } else if (item.command == command) {
-      return &item;
-    }
-  }
-  return nullptr;
 }
 
 void HeadlessPlatform::menu_check(int32_t command, bool checked) {

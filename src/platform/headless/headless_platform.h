@@ -110,7 +110,6 @@ class HeadlessPlatform : public Platform {
  private:
   BoxAnswer policy_answer(BoxKind kind, BoxButtons buttons);
   void write_box_log(const BoxRecord& record);
-  MenuItem* find_menu_item(std::vector<MenuItem>& items, int32_t command);
 
   HeadlessOptions options_;
   PosixServices posix_;

@@ -15,13 +15,13 @@ struct NamedKey {
 };
 
 constexpr NamedKey kKeys[] = {
-    {"BACK", 0x08},    {"TAB", 0x09},     {"RETURN", 0x0D},  {"ENTER", 0x0D},   {"SHIFT", 0x10},
-    {"CONTROL", 0x11}, {"CTRL", 0x11},    {"MENU", 0x12},    {"ALT", 0x12},     {"PAUSE", 0x13},
-    {"CAPITAL", 0x14}, {"ESCAPE", 0x1B},  {"ESC", 0x1B},     {"SPACE", 0x20},   {"PRIOR", 0x21},
-    {"PAGEUP", 0x21},  {"NEXT", 0x22},    {"PAGEDOWN", 0x22}, {"END", 0x23},    {"HOME", 0x24},
-    {"LEFT", 0x25},    {"UP", 0x26},      {"RIGHT", 0x27},   {"DOWN", 0x28},    {"INSERT", 0x2D},
-    {"DELETE", 0x2E},  {"NUMPAD0", 0x60}, {"NUMPAD1", 0x61}, {"NUMPAD2", 0x62}, {"NUMPAD3", 0x63},
-    {"NUMPAD4", 0x64}, {"NUMPAD5", 0x65}, {"NUMPAD6", 0x66}, {"NUMPAD7", 0x67}, {"NUMPAD8", 0x68},
+    {"BACK", 0x08},    {"TAB", 0x09},     {"RETURN", 0x0D},   {"ENTER", 0x0D},   {"SHIFT", 0x10},
+    {"CONTROL", 0x11}, {"CTRL", 0x11},    {"MENU", 0x12},     {"ALT", 0x12},     {"PAUSE", 0x13},
+    {"CAPITAL", 0x14}, {"ESCAPE", 0x1B},  {"ESC", 0x1B},      {"SPACE", 0x20},   {"PRIOR", 0x21},
+    {"PAGEUP", 0x21},  {"NEXT", 0x22},    {"PAGEDOWN", 0x22}, {"END", 0x23},     {"HOME", 0x24},
+    {"LEFT", 0x25},    {"UP", 0x26},      {"RIGHT", 0x27},    {"DOWN", 0x28},    {"INSERT", 0x2D},
+    {"DELETE", 0x2E},  {"NUMPAD0", 0x60}, {"NUMPAD1", 0x61},  {"NUMPAD2", 0x62}, {"NUMPAD3", 0x63},
+    {"NUMPAD4", 0x64}, {"NUMPAD5", 0x65}, {"NUMPAD6", 0x66},  {"NUMPAD7", 0x67}, {"NUMPAD8", 0x68},
     {"NUMPAD9", 0x69},
 };
 

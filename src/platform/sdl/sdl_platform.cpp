@@ -515,21 +515,6 @@ void SdlPlatform::translate(const SDL_Event& s, bool& closed, bool& stale) {
 
 // ---- Menus --------------------------------------------------------------------------------
 
-namespace {
-
-MenuItem* find_menu_item(std::vector<MenuItem>& items, int32_t command) {
-  for (MenuItem& item : items) {
-    if (!item.children.empty()) {
-      if (MenuItem* found = find_menu_item(item.children, command)) return found;
-    } else if (!item.label.empty() && item.command == command) {
-      return &item;
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void SdlPlatform::menu_check(int32_t command, bool checked) {
   if (MenuItem* item = find_menu_item(menu_, command)) item->checked = checked;
 }
