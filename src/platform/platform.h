@@ -136,6 +136,22 @@ struct AudioFormat {
   uint16_t bits = 16;
 };
 
+// Streams with their own ring buffers and volume, mixed by the back end.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  // A ring buffer of `bytes` bytes in `format`; 0 when it cannot be made.
+  virtual uint32_t buffer_create(const AudioFormat& format, uint32_t bytes) = 0;
+  virtual void buffer_release(uint32_t buffer) = 0;
+  virtual bool buffer_write(uint32_t buffer, uint32_t offset, std::span<const uint8_t> data) = 0;
+  virtual void buffer_play(uint32_t buffer, bool looping) = 0;
+  virtual void buffer_stop(uint32_t buffer) = 0;
+  // Byte offset in the ring that plays now.
+  virtual uint32_t buffer_position(uint32_t buffer) = 0;
+  // Attenuation in hundredths of a decibel, -10000 (silent) to 0 (full).
+  virtual void buffer_set_volume(uint32_t buffer, int32_t attenuation) = 0;
+};
+
 // ---- The interface ---------------------------------------------------------------------------
 
 class Platform {
@@ -181,21 +197,10 @@ class Platform {
   // A file chooser; the chosen host path, or nullopt when cancelled.
   virtual std::optional<std::string> file_dialog(const FileDialogDesc& desc) = 0;
 
-  // Audio device: streams with their own ring buffers and volume, mixed by the back end into
-  // 44100 Hz 16-bit stereo. audio_open is idempotent; false when there is no device.
-  virtual bool audio_open() = 0;
+  // The audio device (44100 Hz 16-bit stereo output), opened on the first call and kept until
+  // audio_close; nullptr when there is none.
+  virtual AudioDevice* audio_open() = 0;
   virtual void audio_close() = 0;
-  // A ring buffer of `bytes` bytes in `format`; 0 when it cannot be made.
-  virtual uint32_t audio_buffer_create(const AudioFormat& format, uint32_t bytes) = 0;
-  virtual void audio_buffer_release(uint32_t buffer) = 0;
-  virtual bool audio_buffer_write(uint32_t buffer, uint32_t offset,
-                                  std::span<const uint8_t> data) = 0;
-  virtual void audio_buffer_play(uint32_t buffer, bool looping) = 0;
-  virtual void audio_buffer_stop(uint32_t buffer) = 0;
-  // Byte offset in the ring that plays now.
-  virtual uint32_t audio_buffer_position(uint32_t buffer) = 0;
-  // Attenuation in hundredths of a decibel, -10000 (silent) to 0 (full).
-  virtual void audio_buffer_set_volume(uint32_t buffer, int32_t attenuation) = 0;
 
   // Refuses a second running copy of a game: true when this process holds the lock `name`.
   virtual bool instance_lock(const std::string& name) = 0;

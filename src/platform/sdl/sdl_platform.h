@@ -86,15 +86,9 @@ class SdlPlatform : public Platform {
   std::string clipboard_text() override;
   bool run_dialog(DialogDesc&) override { return false; }
   std::optional<std::string> file_dialog(const FileDialogDesc&) override { return std::nullopt; }
-  bool audio_open() override { return false; }
+  // No device until the mixer is built.
+  AudioDevice* audio_open() override { return nullptr; }
   void audio_close() override {}
-  uint32_t audio_buffer_create(const AudioFormat&, uint32_t) override { return 0; }
-  void audio_buffer_release(uint32_t) override {}
-  bool audio_buffer_write(uint32_t, uint32_t, std::span<const uint8_t>) override { return false; }
-  void audio_buffer_play(uint32_t, bool) override {}
-  void audio_buffer_stop(uint32_t) override {}
-  uint32_t audio_buffer_position(uint32_t) override { return 0; }
-  void audio_buffer_set_volume(uint32_t, int32_t) override {}
   bool instance_lock(const std::string& name) override { return posix_.instance_lock(name); }
   bool launch(const std::string& program, const std::vector<std::string>& args) override {
     return PosixServices::launch(program, args);
