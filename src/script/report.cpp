@@ -8,6 +8,7 @@
 #include "common/encoding.h"
 #include "common/strformat.h"
 #include "resource/sources.h"
+#include "script/interp.h"
 #include "shell/engine.h"
 
 namespace vostel {
@@ -41,6 +42,52 @@ void retry_or_quit_boxf(Engine& engine, const char* format, ...) {
   const std::string text = str_vprintf(format, args);
   va_end(args);
   retry_or_quit_box(engine, text);
+}
+
+namespace {
+
+// "NAME(line)" of one frame, when it runs inside a module.
+bool frame_position(const CallFrame& frame, std::string& out) {
+  if (!frame.body || !frame.body->module || !frame.code) return false;
+  out += frame.body->module->name;
+  out += "(" + std::to_string(frame.line) + ")";
+  return true;
+}
+
+}  // namespace
+
+std::string script_position(Engine& engine) {
+  ScriptThread* thread = engine.interp.thread;
+  if (!thread || !engine.interp.threads.alive(thread)) return std::string();
+  const int32_t depth = thread->depth;
+  const CallFrame& current = thread->frames[static_cast<size_t>(depth)];
+  if (!current.body || !current.body->module) return std::string();
+  std::string out;
+  const int32_t first = depth >= 3 ? depth - 3 : 0;
+  for (int32_t d = first; d <= depth; ++d) {
+    std::string one;
+    if (!frame_position(thread->frames[static_cast<size_t>(d)], one)) one = "?(0)";
+    if (d > first) out += ".";
+    out += one;
+  }
+  out += depth >= 3 ? " : \n" : " : ";
+  return out;
+}
+
+void script_error(Engine& engine, std::string_view text) {
+  if (release_mode(engine)) return;
+  const std::string message = script_position(engine) + sjis_truncate(text, 511);
+  debug_log(engine, message);
+  retry_or_quit_box(engine, message);
+}
+
+void script_errorf(Engine& engine, const char* format, ...) {
+  if (release_mode(engine)) return;
+  va_list args;
+  va_start(args, format);
+  const std::string text = str_vprintf(format, args);
+  va_end(args);
+  script_error(engine, text);
 }
 
 void error_box(Engine& engine, std::string_view text) {

@@ -31,6 +31,15 @@ inline constexpr size_t kBoxTextMax = 1023;
 void retry_or_quit_box(Engine& engine, std::string_view text);
 void retry_or_quit_boxf(Engine& engine, const char* format, ...);
 
+// The script error report: the text, prefixed with the script position (module and line of the
+// current frame and the frames below it), is logged and shown with Retry (go on) and Cancel (end
+// the program). Nothing happens in release mode. The text is formatted before the position is
+// added, so a module name never acts as a format.
+void script_error(Engine& engine, std::string_view text);
+void script_errorf(Engine& engine, const char* format, ...);
+// The position prefix as script_error writes it ("START.MJO(12) : "); empty outside any module.
+std::string script_position(Engine& engine);
+
 // Error icon, OK; the text also goes to the clipboard.
 void error_box(Engine& engine, std::string_view text);
 // Warning icon, OK; the text also goes to the clipboard.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "common/host_path.h"
+#include "script/builtins.h"
 
 namespace vostel {
 
@@ -17,6 +18,14 @@ Engine::Engine(Platform& platform_in, std::string game_dir) : platform(platform_
     sources.writable_root = fallback_writable_root(dir);
     host_make_folders(sources.writable_root);
   }
+  builtins_register_all(*this);
+}
+
+Engine::~Engine() {
+  threads_free_all(*this);
+  interp.globals.clear();
+  interp.persistent.clear();
+  module_release_all(*this);
 }
 
 }  // namespace vostel

@@ -6,6 +6,9 @@
 
 #include "platform/platform.h"
 #include "resource/sources.h"
+#include "script/interp.h"
+#include "script/module.h"
+#include "script/readmarks.h"
 #include "script/report.h"
 
 namespace vostel {
@@ -15,12 +18,16 @@ struct Engine {
   Engine(Platform& platform, std::string game_dir);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
+  ~Engine();
 
   Platform& platform;
   // The main window's title (Shift-JIS); message boxes are captioned with it.
   std::string title;
   Reports reports;
   Sources sources;
+  ModuleList modules;
+  ReadMarkList readmarks;
+  Interp interp;
 };
 
 }  // namespace vostel

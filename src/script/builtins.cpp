@@ -1,0 +1,19 @@
+#include "script/builtins.h"
+
+#include "script/module_builtins.h"
+#include "script/variable_builtins.h"
+#include "shell/engine.h"
+
+namespace vostel {
+
+void BuiltinTable::add(std::span<const BuiltinDef> rows) {
+  for (const BuiltinDef& row : rows) table_[builtin_hash(row.name)] = &row;
+}
+
+void builtins_register_all(Engine& engine) {
+  BuiltinTable& table = engine.interp.builtins;
+  table.add(module_builtins());
+  table.add(variable_builtins());
+}
+
+}  // namespace vostel

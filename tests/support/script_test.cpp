@@ -1,0 +1,89 @@
+#include "support/script_test.h"
+
+#include <gtest/gtest.h>
+
+#include "common/encoding.h"
+#include "resource/sources.h"
+#include "script/interp.h"
+#include "script/module.h"
+#include "vasm/vasm.h"
+
+namespace vostel::test {
+namespace {
+
+HeadlessOptions options_with_retries(int retries) {
+  HeadlessOptions o;
+  o.on_error = {ErrorPolicy::Mode::kRetry, retries};
+  return o;
+}
+
+}  // namespace
+
+ScriptGame::ScriptGame(int retries)
+    : platform(options_with_retries(retries)), engine(platform, dir.path()) {}
+
+std::vector<uint8_t> ScriptGame::assemble(std::string_view source) {
+  const vasm::Assembled out = vasm::assemble(source);
+  std::string errors;
+  for (const auto& e : out.errors) errors += std::to_string(e.line) + ": " + e.message + "\n";
+  EXPECT_TRUE(out.ok) << errors;
+  return out.bytes;
+}
+
+void ScriptGame::module(const std::string& name, std::string_view source) {
+  write_file(dir / ("scenario/" + name + ".mjo"), assemble(source));
+}
+
+void ScriptGame::prepare(std::string_view start) {
+  if (prepared_) return;
+  prepared_ = true;
+  sources_register_startup(engine);
+  Interp& in = engine.interp;
+  in.thread = &thread_create(engine, 0);
+  in.frame_time = platform.now_ms();
+  // The test ends a run after its budget of cycles by asking for a load.
+  in.hooks.load_requested = [this](Engine&) { return --cycles_ <= 0; };
+  module_enter(engine, start);
+}
+
+int32_t ScriptGame::run(std::string_view start, int max_cycles) {
+  prepare(start);
+  cycles_ = max_cycles;
+  const int32_t code = run_cycle(engine);
+  if (code == kTurnLoad && cycles_ <= 0) return -1;
+  return code;
+}
+
+ScriptValue* ScriptGame::global(std::string_view name) {
+  const auto cp932 = utf8_to_cp932(name);
+  if (!cp932) return nullptr;
+  return engine.interp.globals.find(name_hash(*cp932), nullptr);
+}
+
+int32_t ScriptGame::global_int(std::string_view name) {
+  const ScriptValue* v = global(name);
+  EXPECT_TRUE(v) << name;
+  return v && v->type == kTypeInt ? v->i : INT32_MIN;
+}
+
+float global_float_of(const ScriptValue* v) { return v && v->type == kTypeFloat ? v->f : -1e30f; }
+
+float ScriptGame::global_float(std::string_view name) {
+  const ScriptValue* v = global(name);
+  EXPECT_TRUE(v) << name;
+  return global_float_of(v);
+}
+
+std::string ScriptGame::global_text(std::string_view name) {
+  const ScriptValue* v = global(name);
+  EXPECT_TRUE(v) << name;
+  return v ? cp932_to_utf8_lossy(as_text(*v)) : "<none>";
+}
+
+std::string ScriptGame::box_texts() const {
+  std::string out;
+  for (const BoxRecord& b : platform.boxes()) out += b.text + "\n";
+  return out;
+}
+
+}  // namespace vostel::test
