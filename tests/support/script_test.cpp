@@ -34,10 +34,16 @@ void ScriptGame::module(const std::string& name, std::string_view source) {
   write_file(dir / ("scenario/" + name + ".mjo"), assemble(source));
 }
 
+void ScriptGame::prepare_sources() {
+  if (sources_ready_) return;
+  sources_ready_ = true;
+  sources_register_startup(engine);
+}
+
 void ScriptGame::prepare(std::string_view start) {
   if (prepared_) return;
   prepared_ = true;
-  sources_register_startup(engine);
+  prepare_sources();
   Interp& in = engine.interp;
   in.thread = &thread_create(engine, 0);
   in.frame_time = platform.now_ms();

@@ -27,6 +27,8 @@ class ScriptGame {
   int32_t run(std::string_view start = "start", int max_cycles = 1000);
   // Sets up thread 0 at the module's entry without running (for tests that step themselves).
   void prepare(std::string_view start = "start");
+  // Registers the data sources (once).
+  void prepare_sources();
 
   // The global ("@...") variable of that full name (UTF-8), or nullptr.
   ScriptValue* global(std::string_view name);
@@ -43,6 +45,7 @@ class ScriptGame {
 
  private:
   bool prepared_ = false;
+  bool sources_ready_ = false;
   int cycles_ = 0;
 };
 

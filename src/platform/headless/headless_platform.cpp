@@ -270,6 +270,10 @@ bool HeadlessPlatform::open_with_desktop(const std::string& path_or_url) {
 }
 
 void HeadlessPlatform::exit_process(int code) {
+  // Without a screen the last box is often the only word on why the run ended.
+  if (!boxes_.empty() && boxes_.back().answer == BoxAnswer::kCancel) {
+    std::fprintf(stderr, "vostel: ended after \"%s\"\n", boxes_.back().text.c_str());
+  }
   if (box_log_) std::fflush(box_log_);
   std::fflush(nullptr);
   std::_Exit(code & 0xFF);

@@ -1,0 +1,355 @@
+#include "script/module.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/name_hash.h"
+#include "resource/sources.h"
+#include "script/readmarks.h"
+#include "support/script_test.h"
+#include "varc/varc.h"
+
+namespace vostel {
+namespace {
+
+using test::ScriptGame;
+using ::testing::HasSubstr;
+
+TEST(ModuleTest, NamesAreNormalised) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"start", "START.MJO"},
+      {"START.MJO", "START.MJO"},
+      {"foo\\start.mjs", "START.MJO"},
+      {"start.txt", "START.MJO"},
+      {"C:start", "START.MJO"},
+      {"a.b.c", "A.B.MJO"},
+      // Double-byte characters stay as they are, even with a letter as second byte (ア).
+      {"\x83\x41\x83\x61", "\x83\x41\x83\x61.MJO"},
+  };
+  for (const auto& [given, normalised] : cases) {
+    EXPECT_EQ(module_normalise_name(given), normalised) << given;
+  }
+}
+
+TEST(ModuleTest, ALoadedModuleIsReusedUntilItsFileChanges) {
+  ScriptGame g;
+  g.module("lib", ".lines 10\n.entry e\ne:\n  ret\n");
+  g.prepare_sources();
+  ScriptModule& first = module_load(g.engine, "lib");
+  EXPECT_EQ(&module_load(g.engine, "LIB.MJO"), &first);
+  EXPECT_EQ(first.name, "LIB.MJO");
+  EXPECT_EQ(first.name_hash, name_hash("LIB.MJO"));
+  ASSERT_NE(first.read_marks, 0);
+  g.engine.readmarks.get(first.read_marks)->bitmap[0] = 0x08;  // line 3 was read
+  const uint8_t* old_body = first.body->begin();
+
+  // Rewritten with the same line count: reloaded in place, the marks stay.
+  g.module("lib", ".lines 10\n.entry e\n  push.i 1\ne:\n  ret\n");
+  test::set_mtime(g.dir / "scenario/lib.mjo", 2000000000);
+  ScriptModule& second = module_load(g.engine, "lib");
+  EXPECT_EQ(&second, &first);
+  EXPECT_NE(second.body->begin(), old_body);
+  EXPECT_EQ(second.entry_offset, 6);
+  EXPECT_EQ(g.engine.readmarks.get(second.read_marks)->bitmap[0], 0x08);
+  // The old body stays alive for frames that still run in it.
+  EXPECT_EQ(module_of_address(g.engine, old_body), &second);
+
+  // Another line count: the marks start afresh.
+  g.module("lib", ".lines 20\n.entry e\ne:\n  ret\n");
+  test::set_mtime(g.dir / "scenario/lib.mjo", 2000000100);
+  ScriptModule& third = module_load(g.engine, "lib");
+  EXPECT_EQ(g.engine.readmarks.get(third.read_marks)->bitmap[0], 0);
+  EXPECT_EQ(g.engine.readmarks.get(third.read_marks)->bitmap.size(), 20u / 8 + 1 + 16);
+  EXPECT_EQ(g.engine.modules.modules.size(), 1u);
+}
+
+TEST(ModuleTest, ArchiveMembersLoadOnceAndScrambledBodiesAreRestored) {
+  ScriptGame g;
+  // A scrambled body of more than 1024 bytes: the keystream starts again at byte 1024.
+  std::string source = ".scrambled\n.entry e\n.function $long@GLOBAL\n";
+  source += "  push.s \"" + std::string(1400, 'x') + "\"\n  stp.s @long@GLOBAL\n  ret\n";
+  source += "e:\n  push.i 1500\n  stp.i @n@GLOBAL\n  call $long@GLOBAL 0\n  pop\n  ret\n";
+  const auto bytes = ScriptGame::assemble(source);
+  const auto archive = varc::build_archive({{"start.mjo", bytes}});
+  test::write_file(g.dir / "data.arc", archive.bytes);
+  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
+  EXPECT_EQ(g.global_int("@n@GLOBAL"), 1500);
+  EXPECT_EQ(g.global_text("@long@GLOBAL"), std::string(1400, 'x'));
+  ScriptModule* m = module_find(g.engine, "START.MJO");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->file_time, 0u);                    // archive members have no file time ...
+  EXPECT_EQ(&module_load(g.engine, "start"), m);  // ... so they are never read again
+}
+
+TEST(ModuleTest, EmptyModulesAreValid) {
+  ScriptGame g;
+  g.module("empty", "");
+  g.prepare_sources();
+  std::string why;
+  ScriptModule* m = module_try_load(g.engine, "empty", &why);
+  ASSERT_TRUE(m) << why;
+  EXPECT_EQ(m->body_size(), 0u);
+  EXPECT_EQ(m->function_count(), 0u);
+  EXPECT_EQ(m->entry_offset, -1);
+  EXPECT_EQ(m->read_marks, 0);  // no lines, no marks
+}
+
+TEST(ModuleTest, FunctionsAreFoundInTheCallingModuleFirst) {
+  ScriptGame g;
+  // a and b both define $f@GLOBAL; c does not. b is loaded after a.
+  g.module("a",
+           ".entry e\n.function $f@GLOBAL\n  push.i 1\n  ret\ne:\n  call $f@GLOBAL 0\n"
+           "  stp.i @from_a@GLOBAL\n  ret\n");
+  g.module("b",
+           ".entry e\n.function $f@GLOBAL\n  push.i 2\n  ret\ne:\n  call $f@GLOBAL 0\n"
+           "  stp.i @from_b@GLOBAL\n  ret\n");
+  g.module("c", ".entry e\ne:\n  call $f@GLOBAL 0\n  stp.i @from_c@GLOBAL\n  ret\n");
+  g.module("start", R"(
+.entry main
+main:
+  push.s "a"
+  sysp load_library 1
+  push.s "b"
+  sysp load_library 1
+  push.s "c"
+  sysp load_library 1
+  ret
+)");
+  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
+  EXPECT_EQ(g.global_int("@from_a@GLOBAL"), 1);
+  EXPECT_EQ(g.global_int("@from_b@GLOBAL"), 2);
+  EXPECT_EQ(g.global_int("@from_c@GLOBAL"), 2);  // the most recently loaded
+}
+
+TEST(ModuleTest, CallTypeBuiltinsPassArgumentsAndResults) {
+  ScriptGame g;
+  g.module("lib", R"(
+.entry whole
+.function $add@GLOBAL
+  load.i _a local slot=-2
+  load.i _b local slot=-3
+  add.i
+  ret
+.function $count@GLOBAL
+  load.i _n local slot=-1
+  ret
+whole:
+  load.i _a local slot=-2
+  push.i 100
+  mul.i
+  ret
+)");
+  // Arguments are pushed last first, so the module name (the first) ends up on top.
+  g.module("start", R"(
+.entry main
+main:
+  push.i 7
+  push.s "lib"
+  sys load_library 2
+  stp.i @whole@GLOBAL
+  push.i 5
+  push.i 4
+  push.s "$add@GLOBAL"
+  push.s "lib"
+  sys call_module_function_by_name 4
+  stp.i @by_name@GLOBAL
+  push.i 30
+  push.i 12
+  push.s "$add@GLOBAL"
+  push.s "lib"
+  sys call_module_function_by_name 4
+  stp.i @by_name2@GLOBAL
+  push.i 1
+  push.i 2
+  push.i 3
+  push.s "$count@GLOBAL"
+  push.s "lib"
+  sys call_module_function_by_name 5
+  stp.i @count@GLOBAL
+  push.s "lib"
+  sys module_visited 1
+  stp.i @visited@GLOBAL
+  ret
+)");
+  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
+  EXPECT_EQ(g.global_int("@whole@GLOBAL"), 700);
+  EXPECT_EQ(g.global_int("@by_name@GLOBAL"), 9);  // $add(4, 5)
+  EXPECT_EQ(g.global_int("@by_name2@GLOBAL"), 42);
+  EXPECT_EQ(g.global_int("@count@GLOBAL"), 3);    // the callee sees the arguments beyond two
+  EXPECT_EQ(g.global_int("@visited@GLOBAL"), 0);  // lib has no lines, so no read marks
+  EXPECT_EQ(g.box_texts(), "");
+}
+
+TEST(ModuleTest, CallModuleFunctionTakesTheHash) {
+  ScriptGame g;
+  const uint32_t hash = name_hash("$twice@GLOBAL");
+  g.module("lib",
+           ".lines 3\n.function $twice@GLOBAL\n  load.i _x local slot=-2\n  push.i 2\n"
+           "  mul.i\n  ret\n");
+  g.module("start", ".entry main\nmain:\n  push.i 21\n  push.i " + std::to_string(hash) +
+                        "\n  push.s \"lib\"\n  sys call_module_function 3\n  stp.i @r@GLOBAL\n"
+                        "  push.s \"LIB.MJO\"\n  sys module_visited 1\n  stp.i @v@GLOBAL\n  ret\n");
+  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
+  EXPECT_EQ(g.global_int("@r@GLOBAL"), 42);
+  EXPECT_EQ(g.global_int("@v@GLOBAL"), 1);
+}
+
+TEST(ModuleTest, JumpsRestartTheThreadWithTheFurtherArguments) {
+  ScriptGame g;
+  const uint32_t hash = name_hash("$finish@GLOBAL");
+  g.module("next", R"(
+.entry e
+.function $finish@GLOBAL
+  load.i _n local slot=-1
+  stp.i @jf_count@GLOBAL
+  load.s _a local slot=-2
+  stp.s @jf_first@GLOBAL
+  ret
+e:
+  load.i _n local slot=-1
+  stp.i @count@GLOBAL
+  load.i _a local slot=-2
+  stp.i @first@GLOBAL
+  load.i _b local slot=-3
+  stp.i @second@GLOBAL
+  push.s "ok"
+  push.i )" + std::to_string(hash) +
+                       R"(
+  sysp jump_function 2
+  push.i 999
+  stp.i @never@GLOBAL
+  ret
+)");
+  g.module("start", R"(
+.entry main
+main:
+  push.i 20
+  push.i 10
+  push.s "next"
+  sysp jump_module 3
+  push.i 999
+  stp.i @never@GLOBAL
+  ret
+)");
+  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
+  EXPECT_EQ(g.global_int("@count@GLOBAL"), 2);
+  EXPECT_EQ(g.global_int("@first@GLOBAL"), 10);
+  EXPECT_EQ(g.global_int("@second@GLOBAL"), 20);
+  EXPECT_EQ(g.global_int("@jf_count@GLOBAL"), 1);
+  EXPECT_EQ(g.global_text("@jf_first@GLOBAL"), "ok");
+  EXPECT_EQ(g.global("@never@GLOBAL"), nullptr);
+}
+
+TEST(ModuleTest, AMissingEntryIsReportedAndNothingRunsOffTheBody) {
+  ScriptGame g;
+  g.module("noentry", ".function $f@GLOBAL\n  push.i 5\n  stp.i @f_ran@GLOBAL\n  ret\n");
+  g.module("start", R"(
+.entry main
+main:
+  push.i 1
+  push.s "noentry"
+  sys load_library 2
+  pop
+  call $f@GLOBAL 0
+  pop
+  push.i 1
+  stp.i @after@GLOBAL
+  ret
+)");
+  EXPECT_EQ(g.run(), kTurnRestart);
+  EXPECT_THAT(g.box_texts(), HasSubstr("START.MJO(0) : [noentry]実行関数が設定されていません。"));
+  EXPECT_EQ(g.global_int("@f_ran@GLOBAL"), 5);  // its functions still work
+  EXPECT_EQ(g.global_int("@after@GLOBAL"), 1);
+}
+
+// A platform on which a file appears while a box is open (a disc is inserted).
+class ActingPlatform : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  std::function<void()> on_box;
+  BoxAnswer message_box(BoxKind kind, BoxButtons buttons, const std::string& caption,
+                        const std::string& text) override {
+    if (on_box) on_box();
+    return HeadlessPlatform::message_box(kind, buttons, caption, text);
+  }
+};
+
+TEST(ModuleTest, MissingModulesAreLookedForAgainAfterRetry) {
+  test::TempDir dir;
+  test::make_dir(dir / "scenario");
+  ActingPlatform platform;
+  Engine engine(platform, dir.path());
+  sources_register_startup(engine);
+  // Compiled while the game runs: found by registering the scenario sources again, no box.
+  test::write_file(dir / "scenario/fresh.mjo", ScriptGame::assemble(".entry e\ne:\n  ret\n"));
+  EXPECT_EQ(module_load(engine, "fresh").name, "FRESH.MJO");
+  EXPECT_TRUE(platform.boxes().empty());
+
+  platform.on_box = [&] {
+    test::write_file(dir / "scenario/late.mjo", ScriptGame::assemble(".entry e\ne:\n  ret\n"));
+  };
+  platform.queue_box_answer(BoxAnswer::kRetry);
+  EXPECT_EQ(module_load(engine, "Late").name, "LATE.MJO");
+  ASSERT_EQ(platform.boxes().size(), 1u);
+  EXPECT_EQ(platform.boxes()[0].text, "VostelObj : ファイル [Late] の読み込みで失敗しました");
+}
+
+TEST(ModuleDeathTest, AnUnloadableModuleEndsTheProgramOnCancel) {
+  ScriptGame g;
+  EXPECT_EXIT(
+      {
+        g.prepare_sources();
+        module_load(g.engine, "nowhere");
+      },
+      ::testing::ExitedWithCode(255), "");
+  const std::string too_long(140, 'n');
+  EXPECT_EXIT(
+      {
+        g.prepare_sources();
+        module_load(g.engine, too_long);
+      },
+      ::testing::ExitedWithCode(255), "");
+}
+
+TEST(ModuleTest, DamagedModuleFilesAreRefused) {
+  ScriptGame g;
+  auto header = [](uint32_t lines, int32_t entry, uint32_t count) {
+    std::string out("VostelObjV1.000", 16);
+    for (const uint32_t v : {static_cast<uint32_t>(entry), lines, count}) {
+      for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    }
+    return out;
+  };
+  auto u32 = [](uint32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    return out;
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {"VostelObjV1.000", "header is short"},
+      {header(0, -1, 0) + u32(0) + "", ""},  // valid: nothing in it
+      {"VostelObjV2.000" + std::string(1, '\0') + std::string(16, '\0'), "wrong magic"},
+      {header(0, -1, 0x20000000) + u32(0), "function table runs past the end"},
+      {header(0, -1, 0) + u32(100) + "xx", "body runs past the end"},
+      {header(0, -1, 1) + u32(1) + u32(4) + u32(4) + "abcd", "a function starts outside"},
+      {header(0, 4, 0) + u32(4) + "abcd", "entry point lies outside"},
+      {header(0, -2, 0) + u32(4) + "abcd", "entry point lies outside"},
+  };
+  g.prepare_sources();
+  int n = 0;
+  for (const auto& [file, reason] : cases) {
+    const std::string name = "bad" + std::to_string(n++);
+    test::write_file(g.dir / ("scenario/" + name + ".mjo"), file);
+    std::string why;
+    ScriptModule* m = module_try_load(g.engine, name, &why);
+    if (std::string(reason).empty()) {
+      EXPECT_TRUE(m) << why;
+    } else {
+      EXPECT_FALSE(m) << name;
+      EXPECT_THAT(why, HasSubstr(reason)) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vostel
