@@ -18,7 +18,6 @@ namespace {
 
 // The hidden thread variable that holds a select statement's subject.
 constexpr uint32_t kCaseSubjectHash = 0x11F91FD3;
-constexpr uint32_t kBuiltinCallSize = 8;
 
 void truncated(Ctx& c) { fault(c, "命令の途中でコードが終わっています"); }
 
