@@ -73,7 +73,8 @@ TEST(RunCycleTest, FramesAreComposedWhenDueAndThinnedWhileSkipping) {
   // AGGSKIP 1 composes every second due frame while skipping, 5 (and more) every fourth.
   // (AGGSKIP, the divisor it gives)
   const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 4}, {-3, 1}};
-  for (const auto& [aggskip, divisor] : cases) {
+  for (const auto& [aggskip_value, divisor] : cases) {
+    const int aggskip = aggskip_value;  // a plain local, so the hook below can capture it
     ScriptGame g;
     g.engine.interp.builtins.add(kTestBuiltins);
     g.module("start", ".entry main\nmain:\n  push.i 22\n  sysp test_wait 1\n  ret\n");
