@@ -504,6 +504,7 @@ void execute(Engine& engine) {
   if (!thread->frame().code) exec::do_return(engine);
   uint64_t budget = in.instruction_budget;
   while (in.turn_end == kTurnRun) {
+    exec::run_fast(in, *thread, budget);
     if (budget != 0 && --budget == 0) {
       in.turn_end = kTurnYield;
       break;

@@ -111,6 +111,10 @@ struct Ctx {
 // Reports damaged bytecode and ends the thread; the instruction loop then stops its turn.
 void fault(Ctx& c, const char* utf8_text);
 
+// Runs the common instructions of the current thread until one needs the general path (or only
+// one instruction of the budget is left); the frame's code and top are written back.
+void run_fast(Interp& in, ScriptThread& thread, uint64_t& budget);
+
 // Instruction groups, each returning false when the instruction was not theirs.
 bool exec_operator(Ctx& c, uint16_t op);
 bool exec_variable(Ctx& c, uint16_t op);
