@@ -211,13 +211,13 @@ void exec_element_load(Ctx& c) {
   }
   const uint32_t k = take_element(c, *a, tr.indices());
   if (element == kTypeInt) {
-    c.push() = ScriptValue::of_int(load_int(a->ints[k], tr.inc(), tr.unary()));
+    c.push() = ScriptValue::of_int(load_int(a->ints()[k], tr.inc(), tr.unary()));
   } else if (element == kTypeFloat) {
-    c.push() = ScriptValue::of_float(load_float(a->floats[k], tr.inc(), tr.unary()));
+    c.push() = ScriptValue::of_float(load_float(a->floats()[k], tr.inc(), tr.unary()));
   } else {
     ScriptValue v;
     v.type = kTypeString;
-    v.s = a->strings[k];
+    v.s = a->strings()[k];
     push_copy(c, v);
   }
 }
@@ -408,15 +408,16 @@ void exec_element_assign(Ctx& c, int op, uint8_t element, bool removed) {
   // Element stores convert nothing: the value's 32 bits are taken as the element's type.
   const uint32_t bits = value.bits();
   if (element == kTypeInt) {
-    const int32_t r = op == kStore ? static_cast<int32_t>(bits)
-                                   : int_element_assign(op, a->ints[k], static_cast<int32_t>(bits));
-    a->ints[k] = r;
+    const int32_t r = op == kStore
+                          ? static_cast<int32_t>(bits)
+                          : int_element_assign(op, a->ints()[k], static_cast<int32_t>(bits));
+    a->ints()[k] = r;
     if (!removed) write_result_bits(value, static_cast<uint32_t>(r), kTypeInt);
   } else if (element == kTypeFloat) {
     const float r = op == kStore
                         ? std::bit_cast<float>(bits)
-                        : float_element_assign(op, a->floats[k], std::bit_cast<float>(bits));
-    a->floats[k] = r;
+                        : float_element_assign(op, a->floats()[k], std::bit_cast<float>(bits));
+    a->floats()[k] = r;
     if (!removed) write_result_bits(value, std::bit_cast<uint32_t>(r), kTypeFloat);
   } else if (op == kStore) {
     ScriptString* s = nullptr;
@@ -427,12 +428,12 @@ void exec_element_assign(Ctx& c, int op, uint8_t element, bool removed) {
       report_type_mismatch(c);
       s = string_new(c.engine, 1);
     }
-    string_unref(a->strings[k]);
-    a->strings[k] = s;
+    string_unref(a->strings()[k]);
+    a->strings()[k] = s;
   } else {
-    ScriptString* joined = concat(c, a->strings[k]->view(), as_text(c.top()));
-    string_unref(a->strings[k]);
-    a->strings[k] = joined;
+    ScriptString* joined = concat(c, a->strings()[k]->view(), as_text(c.top()));
+    string_unref(a->strings()[k]);
+    a->strings()[k] = joined;
     if (!removed) replace_top_with_string(c, joined);
   }
   if (removed) c.drop();

@@ -31,7 +31,13 @@ ScriptValue& stack_top(Engine& engine) {
 
 ScriptValue& builtin_arg(Engine& engine, int32_t i) {
   ScriptThread& t = current(engine);
-  return t.stack[static_cast<size_t>(t.frame().top - i)];
+  const CallFrame& f = t.frame();
+  if (i < 1 || f.top - i < f.base) {
+    // Damaged bytecode can call with fewer arguments than the built-in reads.
+    engine.interp.missing_arg = ScriptValue();
+    return engine.interp.missing_arg;
+  }
+  return t.stack[static_cast<size_t>(f.top - i)];
 }
 
 void push_int(Engine& engine, int32_t v) { push_slot(engine) = ScriptValue::of_int(v); }

@@ -73,6 +73,8 @@ struct Interp {
   BuiltinTable builtins;
   std::string pending_text;  // message text waiting for the console
   InterpHooks hooks;
+  // What a built-in reads for an argument that is not on the frame's stack.
+  ScriptValue missing_arg;
   // Upper bound on instructions per turn, for fuzzing; 0 = none.
   uint64_t instruction_budget = 0;
 };
@@ -80,7 +82,8 @@ struct Interp {
 // ---- For built-in handlers (they act on the current thread and frame) ----
 
 ScriptValue& stack_top(Engine& engine);
-// Argument i (1 = first) of a built-in called with k arguments.
+// Argument i (1 = first) of a built-in called with k arguments. An argument the caller did not
+// push reads as an integer 0.
 ScriptValue& builtin_arg(Engine& engine, int32_t i);
 void push_int(Engine& engine, int32_t v);
 void push_float(Engine& engine, float v);

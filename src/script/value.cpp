@@ -41,12 +41,14 @@ ScriptArray* array_new(Engine& engine, uint8_t element, int32_t extent1, int32_t
   const int32_t e1 = extent1 < 1 ? 1 : extent1;
   const int32_t e2 = extent2 < 1 ? 1 : extent2;
   const int32_t e3 = extent3 < 1 ? 1 : extent3;
-  const uint64_t count =
-      static_cast<uint64_t>(e1) * static_cast<uint64_t>(e2) * static_cast<uint64_t>(e3);
+  // Each product is checked before the next, so no size can wrap past the limit.
+  const uint64_t plane = static_cast<uint64_t>(e1) * static_cast<uint64_t>(e2);
+  if (plane > kArrayElementLimit) out_of_memory(engine, "malloc");
+  const uint64_t count = plane * static_cast<uint64_t>(e3);
   if (count > kArrayElementLimit) out_of_memory(engine, "malloc");
   const size_t element_size = element == kTypeString ? sizeof(ScriptString*) : sizeof(int32_t);
   auto* a = static_cast<ScriptArray*>(
-      mem_alloc(engine, offsetof(ScriptArray, ints) + static_cast<size_t>(count) * element_size));
+      mem_alloc(engine, sizeof(ScriptArray) + static_cast<size_t>(count) * element_size));
   a->refs = 1;
   a->extent1 = e1;
   a->extent2 = e2;
@@ -54,7 +56,7 @@ ScriptArray* array_new(Engine& engine, uint8_t element, int32_t extent1, int32_t
   a->element = element;
   a->count = static_cast<uint32_t>(count);
   if (element == kTypeString) {
-    for (uint32_t i = 0; i < a->count; ++i) a->strings[i] = string_new(engine, 1);
+    for (uint32_t i = 0; i < a->count; ++i) a->strings()[i] = string_new(engine, 1);
   }
   return a;
 }
@@ -62,7 +64,7 @@ ScriptArray* array_new(Engine& engine, uint8_t element, int32_t extent1, int32_t
 void array_unref(ScriptArray* a) {
   if (--a->refs > 0) return;
   if (a->element == kTypeString) {
-    for (uint32_t i = 0; i < a->count; ++i) string_unref(a->strings[i]);
+    for (uint32_t i = 0; i < a->count; ++i) string_unref(a->strings()[i]);
   }
   mem_free(a);
 }

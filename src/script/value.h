@@ -41,7 +41,8 @@ struct ScriptString {
   std::string_view view() const { return {text, static_cast<size_t>(size > 0 ? size - 1 : 0)}; }
 };
 
-// Up to three dimensions; `extent3` 0 marks an array that never got its size.
+// Up to three dimensions; `extent3` 0 marks an array that never got its size. The `count`
+// elements follow the header in the same allocation.
 struct ScriptArray {
   int32_t refs;
   int32_t extent3;
@@ -49,12 +50,18 @@ struct ScriptArray {
   int32_t extent1;
   uint8_t element;  // kTypeInt, kTypeFloat or kTypeString
   uint32_t count;   // extent1 * extent2 * extent3
-  union {
-    int32_t ints[1];
-    float floats[1];
-    ScriptString* strings[1];
-  };
+
+  int32_t* ints() { return reinterpret_cast<int32_t*>(elements()); }
+  float* floats() { return reinterpret_cast<float*>(elements()); }
+  ScriptString** strings() { return reinterpret_cast<ScriptString**>(elements()); }
+  const int32_t* ints() const { return const_cast<ScriptArray*>(this)->ints(); }
+  const float* floats() const { return const_cast<ScriptArray*>(this)->floats(); }
+  ScriptString* const* strings() const { return const_cast<ScriptArray*>(this)->strings(); }
+
+ private:
+  uint8_t* elements() { return reinterpret_cast<uint8_t*>(this) + sizeof(ScriptArray); }
 };
+static_assert(sizeof(ScriptArray) % alignof(ScriptString*) == 0);
 
 struct ScriptValue {
   uint32_t hash = 0;
