@@ -181,6 +181,16 @@ ScriptArray* find_array(Ctx& c, const Triple& tr, uint8_t element) {
   return var->a;
 }
 
+// Keeps an array alive while an instruction works on it: the variable that holds it may be one
+// of the stack values the instruction removes (a local slot naming an index).
+struct ArrayHold {
+  explicit ArrayHold(ScriptArray* held) : a(held) { array_ref(a); }
+  ArrayHold(const ArrayHold&) = delete;
+  ArrayHold& operator=(const ArrayHold&) = delete;
+  ~ArrayHold() { array_unref(a); }
+  ScriptArray* a;
+};
+
 bool element_operands(Ctx& c, const Triple& tr, uint8_t element, int extra) {
   if (element > kTypeString) {
     fault(c, "配列要素の型が不正です");
@@ -209,6 +219,7 @@ void exec_element_load(Ctx& c) {
     c.push() = default_value(c.engine, element);
     return;
   }
+  const ArrayHold hold(a);
   const uint32_t k = take_element(c, *a, tr.indices());
   if (element == kTypeInt) {
     c.push() = ScriptValue::of_int(load_int(a->ints()[k], tr.inc(), tr.unary()));
@@ -403,6 +414,7 @@ void exec_element_assign(Ctx& c, int op, uint8_t element, bool removed) {
     c.drop(tr.indices() + (removed ? 1 : 0));
     return;
   }
+  const ArrayHold hold(a);
   const uint32_t k = take_element(c, *a, tr.indices());
   ScriptValue& value = c.top();
   // Element stores convert nothing: the value's 32 bits are taken as the element's type.

@@ -300,3 +300,24 @@ TEST(MalformedModuleDeathTest, ADamagedStartModuleEndsTheProgramOnCancel) {
 
 }  // namespace
 }  // namespace vostel
+
+namespace vostel {
+namespace {
+
+// A local slot may name any value of the frame, even one of the indices of the very element
+// instruction that reads the array through it; the array must outlive the instruction.
+TEST(MalformedCodeTest, AnArrayNamedThroughItsOwnIndexSlotStaysAlive) {
+  const char* rows[] = {
+      "push.i 1 | sys int_array_create 1 | load.elem.i _a slot=0 idx=1 | stp.i @v@GLOBAL",
+      "push.i 5 | push.i 1 | sys int_array_create 1 | estp.i _a slot=1 idx=1",
+  };
+  for (const char* code : rows) {
+    test::ScriptGame g;
+    g.module("start", test::entry_module(std::string(code) + " | push.i 1 | stp.i @after@GLOBAL"));
+    EXPECT_EQ(g.run(), kTurnRestart) << code << "\n" << g.box_texts();
+    EXPECT_EQ(g.global_int("@after@GLOBAL"), 1) << code;
+  }
+}
+
+}  // namespace
+}  // namespace vostel
