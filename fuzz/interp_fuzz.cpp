@@ -1,6 +1,10 @@
 // Hostile script modules, loaded and run for a bounded number of instructions: whatever its bytes
 // say, the interpreter must report and go on, never read or write outside what it owns.
 //
+// Each input runs twice, once with the fast path of the instruction loop and once with every
+// instruction on the general path; when both runs end by themselves, they must have done the
+// same (the same boxes, the same variables).
+//
 // Each input is START.MJO of a game folder made once per process. Modules are cached by name and
 // file time within one engine, so every input gets an engine of its own. Script errors ask
 // Retry or Cancel; the platform answers Retry up to a budget per input, since a script that
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/headless/headless_platform.h"
 #include "script/interp.h"
@@ -40,8 +45,9 @@ struct RunEnded {};
 class FuzzPlatform : public vostel::HeadlessPlatform {
  public:
   vostel::BoxAnswer message_box(vostel::BoxKind, vostel::BoxButtons buttons, const std::string&,
-                                const std::string&) override {
+                                const std::string& text) override {
     if (++boxes_ > kBoxBudget) throw RunEnded{};
+    texts.push_back(text);
     switch (buttons) {
       case vostel::BoxButtons::kRetryCancel:
         return vostel::BoxAnswer::kRetry;
@@ -52,6 +58,8 @@ class FuzzPlatform : public vostel::HeadlessPlatform {
     }
   }
   [[noreturn]] void exit_process(int) override { throw RunEnded{}; }
+
+  std::vector<std::string> texts;
 
  private:
   int boxes_ = 0;
@@ -98,6 +106,30 @@ uint32_t line_count_of(const uint8_t* data, size_t size) {
   return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
 }
 
+// What a run leaves that a player or author could see.
+struct Outcome {
+  bool comparable = false;  // ended by itself, without running out of instructions
+  std::vector<std::string> boxes;
+  std::string variables;
+  bool operator==(const Outcome&) const = default;
+};
+
+std::string describe(const vostel::VariableTable& table) {
+  std::string out;
+  for (const vostel::ScriptValue& v : table.entries) {
+    out += std::to_string(v.hash) + ":" + std::to_string(v.type) + ":";
+    if (v.type == vostel::kTypeString) {
+      out += std::string(vostel::as_text(v));
+    } else if (vostel::is_array_type(v.type)) {
+      out += std::to_string(v.a->count);
+    } else {
+      out += std::to_string(v.bits());
+    }
+    out += ";";
+  }
+  return out;
+}
+
 void run(vostel::Engine& engine, vostel::Platform& platform) {
   std::string why;
   if (!vostel::module_try_load(engine, "start", &why)) return;
@@ -112,21 +144,32 @@ void run(vostel::Engine& engine, vostel::Platform& platform) {
   vostel::run_cycle(engine);
 }
 
+Outcome run_once(const GameFolder& game, bool fast_path) {
+  Outcome outcome;
+  FuzzPlatform platform;
+  vostel::Engine engine(platform, game.path());
+  engine.interp.fast_path = fast_path;
+  try {
+    run(engine, platform);
+    outcome.comparable = engine.interp.budget_yields == 0 && engine.interp.threads.threads.empty();
+  } catch (const RunEnded&) {
+    // The input is done with; the next one starts afresh.
+  }
+  outcome.boxes = platform.texts;
+  outcome.variables = describe(engine.interp.globals) + "|" + describe(engine.interp.persistent);
+  game.forget_log();
+  return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (line_count_of(data, size) > kLineCountLimit) return 0;
   const GameFolder& game = folder();
   game.write_module(data, size);
-  {
-    FuzzPlatform platform;
-    vostel::Engine engine(platform, game.path());
-    try {
-      run(engine, platform);
-    } catch (const RunEnded&) {
-      // The input is done with; the next one starts afresh.
-    }
-  }
-  game.forget_log();
+  const Outcome fast = run_once(game, true);
+  const Outcome general = run_once(game, false);
+  // Both paths must agree on everything a script can observe.
+  if (fast.comparable && general.comparable && !(fast == general)) std::abort();
   return 0;
 }

@@ -504,8 +504,9 @@ void execute(Engine& engine) {
   if (!thread->frame().code) exec::do_return(engine);
   uint64_t budget = in.instruction_budget;
   while (in.turn_end == kTurnRun) {
-    exec::run_fast(in, *thread, budget);
+    if (in.fast_path) exec::run_fast(in, *thread, budget);
     if (budget != 0 && --budget == 0) {
+      ++in.budget_yields;
       in.turn_end = kTurnYield;
       break;
     }

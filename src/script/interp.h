@@ -75,8 +75,12 @@ struct Interp {
   InterpHooks hooks;
   // What a built-in reads for an argument that is not on the frame's stack.
   ScriptValue missing_arg;
-  // Upper bound on instructions per turn, for fuzzing; 0 = none.
+  // Off: every instruction takes the general path (to compare the two in tests and fuzzing).
+  bool fast_path = true;
+  // Upper bound on instructions per turn, for fuzzing; 0 = none. The fast path counts only
+  // loops and calls against it.
   uint64_t instruction_budget = 0;
+  uint64_t budget_yields = 0;  // turns that ended because the budget ran out
 };
 
 // ---- For built-in handlers (they act on the current thread and frame) ----

@@ -27,6 +27,10 @@ struct Body {
   std::unique_ptr<uint8_t[]> bytes;
   uint32_t size = 0;
   ScriptModule* module = nullptr;
+  // The interpreter's fast path: for each body offset (and the end), how to run the instruction
+  // that starts there (0: not looked at yet). Made on first use; the bytes it depends on never
+  // change.
+  std::unique_ptr<uint8_t[]> fast;
   uint8_t* begin() const { return bytes.get(); }
   uint8_t* end() const { return bytes.get() + size; }
   bool contains(const uint8_t* p) const { return p >= begin() && p < end(); }

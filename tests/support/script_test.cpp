@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "common/encoding.h"
 #include "resource/sources.h"
 #include "script/interp.h"
@@ -20,7 +22,13 @@ HeadlessOptions options_with_retries(int retries) {
 }  // namespace
 
 ScriptGame::ScriptGame(int retries)
-    : platform(options_with_retries(retries)), engine(platform, dir.path()) {}
+    : platform(options_with_retries(retries)), engine(platform, dir.path()) {
+  // The script tests run a second time with every instruction on the general path: both paths
+  // must do the same.
+  if (const char* general = std::getenv("VOSTEL_TEST_GENERAL_PATH"); general && *general == '1') {
+    engine.interp.fast_path = false;
+  }
+}
 
 std::vector<uint8_t> ScriptGame::assemble(std::string_view source) {
   const vasm::Assembled out = vasm::assemble(source);
