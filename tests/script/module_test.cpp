@@ -353,3 +353,51 @@ TEST(ModuleTest, DamagedModuleFilesAreRefused) {
 
 }  // namespace
 }  // namespace vostel
+
+namespace vostel {
+namespace {
+
+// A module rewritten while the game runs: a frame that is inside the old body finishes there,
+// and calls resolved before the reload go to the new body afterwards.
+TEST(ModuleTest, AReloadKeepsRunningFramesAndRedirectsCachedCalls) {
+  test::ScriptGame g;
+  g.module("lib",
+           ".function $f@GLOBAL\n  push.i 1\n  ret\n.function $reload@GLOBAL\n"
+           "  push.s \"lib\"\n  sys load_library 1\n  pop\n  push.i 10\n  ret\n");
+  g.module("start", R"(
+.entry main
+main:
+  push.s "lib"
+  sys module_visited 1
+  pop
+  call $first@GLOBAL 0
+  pop
+  ret
+.function $first@GLOBAL
+  call $f@GLOBAL 0
+  stp.i @before@GLOBAL
+  call $reload@GLOBAL 0
+  stp.i @reload_result@GLOBAL
+  call $f@GLOBAL 0
+  stp.i @after@GLOBAL
+  push.i 0
+  ret
+)");
+  g.prepare_sources();
+  module_load(g.engine, "lib");
+  // The file changes before the reload that $reload asks for (its entry returns 2).
+  g.module("lib",
+           ".entry e\n.function $f@GLOBAL\n  push.i 2\n  ret\n.function $reload@GLOBAL\n"
+           "  push.i 20\n  ret\ne:\n  push.i 2\n  ret\n");
+  test::set_mtime(g.dir / "scenario/lib.mjo", 2100000000);
+  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
+  EXPECT_EQ(g.global_int("@before@GLOBAL"), 1);
+  EXPECT_EQ(g.global_int("@reload_result@GLOBAL"), 10);  // finished in the old body
+  EXPECT_EQ(g.global_int("@after@GLOBAL"), 2);           // the cached call follows the reload
+  EXPECT_EQ(g.engine.modules.retired.size(), 1u);
+  module_free_retired(g.engine);
+  EXPECT_TRUE(g.engine.modules.retired.empty());
+}
+
+}  // namespace
+}  // namespace vostel
