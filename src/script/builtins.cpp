@@ -1,6 +1,10 @@
 #include "script/builtins.h"
 
+#include "persist/settings_builtins.h"
+#include "script/general_builtins.h"
 #include "script/module_builtins.h"
+#include "script/report_builtins.h"
+#include "script/skip_builtins.h"
 #include "script/variable_builtins.h"
 #include "shell/engine.h"
 
@@ -14,6 +18,10 @@ void builtins_register_all(Engine& engine) {
   BuiltinTable& table = engine.interp.builtins;
   table.add(module_builtins());
   table.add(variable_builtins());
+  table.add(settings_builtins());
+  table.add(report_builtins());
+  table.add(skip_builtins());
+  table.add(general_builtins());
 }
 
 }  // namespace vostel

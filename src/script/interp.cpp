@@ -5,6 +5,7 @@
 #include "common/encoding.h"
 #include "script/exec.h"
 #include "script/report.h"
+#include "script/skip.h"
 #include "shell/engine.h"
 
 namespace vostel {
@@ -147,7 +148,7 @@ namespace {
 int32_t frame_skip_divisor(Engine& engine) {
   Interp& in = engine.interp;
   if (in.frame_skip_divisor < 0) {
-    const int32_t v = in.hooks.env_int ? in.hooks.env_int(engine, "AGGSKIP", 0) : 0;
+    const int32_t v = env_int(engine, EnvKey::kAggSkip);
     in.frame_skip_divisor = v <= 0 ? 0 : v == 1 ? 2 : v == 2 ? 3 : 4;
   }
   return in.frame_skip_divisor;
@@ -157,9 +158,7 @@ void dispatch_messages(Engine& engine) {
   if (engine.interp.hooks.dispatch_messages) engine.interp.hooks.dispatch_messages(engine);
 }
 
-bool skipping(Engine& engine) {
-  return engine.interp.hooks.skipping_now && engine.interp.hooks.skipping_now(engine);
-}
+bool skipping(Engine& engine) { return skipping_now(engine); }
 
 std::vector<ScriptThread*> snapshot(const Interp& in) {
   std::vector<ScriptThread*> out;

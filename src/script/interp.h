@@ -38,7 +38,10 @@ struct InterpHooks {
   std::function<void(Engine&)> dispatch_messages;
   // Presses of decide (slot 130), cancel (131) and middle (136) younger than 60 ms; consumed.
   std::function<void(Engine&, bool& decide, bool& cancel, bool& middle)> take_presses;
-  std::function<bool(Engine&)> skipping_now;
+  // The input slots of the main window: a slot held down, a press consumed, the capture held.
+  std::function<bool(Engine&, int32_t slot)> input_down;
+  std::function<void(Engine&, int32_t slot)> input_take_press;
+  std::function<bool(Engine&)> input_captured;
   std::function<int32_t(Engine&)> frame_lock_count;
   std::function<void(Engine&)> menu_save_notification;
   std::function<bool(Engine&)> load_requested;
@@ -49,10 +52,12 @@ struct InterpHooks {
   std::function<bool(Engine&)> text_show;
   std::function<void(Engine&, std::string_view name, std::vector<ScriptValue>& values)>
       text_control;
+  // The text speed that the message text set for the current page, or -1.
+  std::function<int32_t(Engine&)> text_speed_override;
+  // A master volume changed (0 music, 1 voice, 2 sound effects): playing streams follow.
+  std::function<void(Engine&, int kind)> master_volume_changed;
   // A thread is reset: its event handlers and text-output records go.
   std::function<void(Engine&, ScriptThread&)> thread_reset;
-  // An environment integer (AGGSKIP) until the environment file is read by its own subsystem.
-  std::function<int32_t(Engine&, std::string_view key, int32_t fallback)> env_int;
 };
 
 struct Interp {

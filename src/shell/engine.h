@@ -4,12 +4,17 @@
 
 #include <string>
 
+#include "persist/settings.h"
 #include "platform/platform.h"
+#include "resource/environment.h"
 #include "resource/sources.h"
+#include "script/debugger.h"
+#include "script/general.h"
 #include "script/interp.h"
 #include "script/module.h"
 #include "script/readmarks.h"
 #include "script/report.h"
+#include "script/skip.h"
 
 namespace vostel {
 
@@ -25,9 +30,14 @@ struct Engine {
   std::string title;
   Reports reports;
   Sources sources;
+  Environment env;
+  Settings settings;
+  General general;
   ModuleList modules;
   ReadMarkList readmarks;
+  SkipState skip;
   Interp interp;
+  Debugger debugger;
 };
 
 }  // namespace vostel

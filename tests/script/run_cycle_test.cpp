@@ -73,8 +73,7 @@ TEST(RunCycleTest, FramesAreComposedWhenDueAndThinnedWhileSkipping) {
   // AGGSKIP 1 composes every second due frame while skipping, 5 (and more) every fourth.
   // (AGGSKIP, the divisor it gives)
   const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 4}, {-3, 1}};
-  for (const auto& [aggskip_value, divisor] : cases) {
-    const int aggskip = aggskip_value;  // a plain local, so the hook below can capture it
+  for (const auto& [aggskip, divisor] : cases) {
     ScriptGame g;
     g.engine.interp.builtins.add(kTestBuiltins);
     g.module("start", ".entry main\nmain:\n  push.i 22\n  sysp test_wait 1\n  ret\n");
@@ -82,10 +81,8 @@ TEST(RunCycleTest, FramesAreComposedWhenDueAndThinnedWhileSkipping) {
     auto& hooks = g.engine.interp.hooks;
     hooks.frame_due = [](Engine&, bool) { return true; };
     hooks.compose_frame = [&](Engine&) { ++composed; };
-    hooks.skipping_now = [](Engine&) { return true; };
-    hooks.env_int = [&](Engine&, std::string_view key, int32_t fallback) {
-      return key == "AGGSKIP" ? aggskip : fallback;
-    };
+    g.engine.skip.skip_all = true;
+    env_load_text(g.engine, "AGGSKIP " + std::to_string(aggskip) + "\n");
     EXPECT_EQ(g.run(), kTurnRestart);
     const int frames = static_cast<int>(g.engine.interp.frame_counter);
     EXPECT_GE(frames, 10) << aggskip;

@@ -1,0 +1,115 @@
+#include "persist/settings_builtins.h"
+
+#include <string>
+
+#include "persist/settings.h"
+#include "script/interp.h"
+#include "shell/engine.h"
+
+namespace vostel {
+namespace {
+
+int32_t int_arg(Engine& engine, int32_t i) {
+  const ScriptValue& v = builtin_arg(engine, i);
+  return v.type == kTypeInt ? v.i : v.type == kTypeFloat ? float_to_int(v.f) : 0;
+}
+
+bool reply(Engine& engine, int32_t v) {
+  push_int(engine, v);
+  return true;
+}
+
+bool effect_speed_get(Engine& e, const BuiltinCall&) { return reply(e, e.settings.effect_speed); }
+bool moji_speed_get(Engine& e, const BuiltinCall&) {
+  // A speed set by the message text for the current page wins over the user's.
+  const int32_t page_speed =
+      e.interp.hooks.text_speed_override ? e.interp.hooks.text_speed_override(e) : -1;
+  return reply(e, page_speed >= 0 ? page_speed : e.settings.moji_speed);
+}
+bool auto_speed_get(Engine& e, const BuiltinCall&) { return reply(e, e.settings.auto_speed); }
+bool talk_male_get(Engine& e, const BuiltinCall&) { return reply(e, e.settings.talk_male); }
+bool talk_female_get(Engine& e, const BuiltinCall&) { return reply(e, e.settings.talk_female); }
+
+// Scripts set what they like: no range check, as the engine has always done.
+bool store(Engine& engine, int32_t& variable, const char* name) {
+  variable = int_arg(engine, 1);
+  settings_set_int(engine, name, variable);
+  return reply(engine, 0);
+}
+
+bool effect_speed_set(Engine& e, const BuiltinCall&) {
+  return store(e, e.settings.effect_speed, "EffectSpeed");
+}
+bool moji_speed_set(Engine& e, const BuiltinCall&) {
+  return store(e, e.settings.moji_speed, "MojiSpeed");
+}
+bool auto_speed_set(Engine& e, const BuiltinCall&) {
+  return store(e, e.settings.auto_speed, "AutoSpeed");
+}
+
+// The playing streams of the kind follow the new master volume (once sound is there).
+bool volume_set(Engine& engine, int32_t& variable, const char* name, int kind) {
+  store(engine, variable, name);
+  if (engine.interp.hooks.master_volume_changed)
+    engine.interp.hooks.master_volume_changed(engine, kind);
+  return true;
+}
+
+bool music_volume_set(Engine& e, const BuiltinCall&) {
+  return volume_set(e, e.settings.music_volume, "MusicVolume", 0);
+}
+bool voice_volume_set(Engine& e, const BuiltinCall&) {
+  return volume_set(e, e.settings.voice_volume, "VoiceVolume", 1);
+}
+bool sound_volume_set(Engine& e, const BuiltinCall&) {
+  return volume_set(e, e.settings.sound_volume, "SoundVolume", 2);
+}
+
+std::string text_arg(Engine& engine, int32_t i) {
+  return std::string(as_text(builtin_arg(engine, i)));
+}
+
+bool registry_set_int(Engine& e, const BuiltinCall&) {
+  settings_set_int(e, text_arg(e, 1), int_arg(e, 2));
+  return reply(e, 0);
+}
+
+bool registry_set_string(Engine& e, const BuiltinCall&) {
+  settings_set_string(e, text_arg(e, 1), text_arg(e, 2), false);
+  return reply(e, 0);
+}
+
+bool registry_get_int(Engine& e, const BuiltinCall&) {
+  return reply(e, settings_get_int(e, text_arg(e, 1), int_arg(e, 2)));
+}
+
+bool registry_get_string(Engine& e, const BuiltinCall&) {
+  std::string value;
+  settings_get_string(e, text_arg(e, 1), text_arg(e, 2), 512, value);
+  push_string(e, value);
+  return true;
+}
+
+constexpr BuiltinDef kRows[] = {
+    {"effect_speed_get", BuiltinKind::kOrdinary, effect_speed_get},
+    {"moji_speed_get", BuiltinKind::kOrdinary, moji_speed_get},
+    {"auto_speed_get", BuiltinKind::kOrdinary, auto_speed_get},
+    {"talk_male_get", BuiltinKind::kOrdinary, talk_male_get},
+    {"talk_female_get", BuiltinKind::kOrdinary, talk_female_get},
+    {"effect_speed_set", BuiltinKind::kOrdinary, effect_speed_set},
+    {"moji_speed_set", BuiltinKind::kOrdinary, moji_speed_set},
+    {"auto_speed_set", BuiltinKind::kOrdinary, auto_speed_set},
+    {"music_volume_set", BuiltinKind::kOrdinary, music_volume_set},
+    {"voice_volume_set", BuiltinKind::kOrdinary, voice_volume_set},
+    {"sound_volume_set", BuiltinKind::kOrdinary, sound_volume_set},
+    {"registry_set_int", BuiltinKind::kOrdinary, registry_set_int},
+    {"registry_set_string", BuiltinKind::kOrdinary, registry_set_string},
+    {"registry_get_int", BuiltinKind::kOrdinary, registry_get_int},
+    {"registry_get_string", BuiltinKind::kOrdinary, registry_get_string},
+};
+
+}  // namespace
+
+std::span<const BuiltinDef> settings_builtins() { return kRows; }
+
+}  // namespace vostel

@@ -1,0 +1,13 @@
+// Built-ins of the settings store: the user settings (speeds, volumes, voice switches) and the
+// registry_* access to any value of the game's settings key.
+#pragma once
+
+#include <span>
+
+#include "script/builtins.h"
+
+namespace vostel {
+
+std::span<const BuiltinDef> settings_builtins();
+
+}  // namespace vostel
