@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/sdl/message_box.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -341,6 +345,299 @@ TEST_F(SdlPlatformTest, ClipboardKeepsUtf8Text) {
   start(ScaleMode::kFit);
   platform_->clipboard_set_text("セーブ 12");
   EXPECT_EQ(platform_->clipboard_text(), "セーブ 12");
+}
+
+// ---- Message boxes drawn in the window --------------------------------------------------------
+
+void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+SDL_Event key_event(uint32_t type, SDL_Keycode sym, SDL_Scancode scancode, bool repeat) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = scancode;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+struct Shot {
+  std::vector<uint8_t> bgr;
+  int w = 0;
+  int h = 0;
+  const uint8_t* at(int x, int y) const { return &bgr[(static_cast<size_t>(y) * w + x) * 3]; }
+};
+
+bool inside(const Rect& r, int x, int y) {
+  return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
+
+// Pixels of `r` for which `pick` holds, given blue, green, red.
+int count_in(const Shot& shot, const Rect& r, const std::function<bool(int, int, int)>& pick) {
+  int n = 0;
+  for (int y = std::max(0, r.y); y < std::min(shot.h, r.y + r.h); ++y) {
+    for (int x = std::max(0, r.x); x < std::min(shot.w, r.x + r.w); ++x) {
+      const uint8_t* p = shot.at(x, y);
+      if (pick(p[0], p[1], p[2])) ++n;
+    }
+  }
+  return n;
+}
+
+TEST(SdlBoxTextTest, BreaksLinesAsWindowsDoes) {
+  struct Case {
+    const char* text;
+    float width;
+    const char* lines;
+  };
+  // Half-width characters are 1 wide, the others 2.
+  const Case cases[] = {
+      {"abc def ghi", 7, "abc def\nghi"},
+      {"ab  cd", 3, "ab\ncd"},  // the spaces at the break go
+      {"abcdefgh", 3, "abc\ndef\ngh"},
+      {"あいうえお", 6, "あいう\nえお"},
+      {"ファイル data を開けません", 12, "ファイル\ndata を開け\nません"},
+      {"あいう。えお", 6, "あい\nう。え\nお"},    // no line starts with a full stop
+      {"あいう「えお」", 8, "あいう\n「えお」"},  // nor does one end with an opening bracket
+      {"あきゃ", 4, "あ\nきゃ"},                  // nor start with a small kana
+      {"a\r\n\nb", 10, "a\n\nb"},
+      {"", 10, ""},
+  };
+  auto advance = [](char32_t c) { return c < 0x80 ? 1.0f : 2.0f; };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wrap_box_text(c.text, c.width, advance), c.lines) << c.text;
+  }
+}
+
+class SdlBoxTest : public SdlPlatformTest {
+ protected:
+  static constexpr int32_t kWidth = 480;
+  static constexpr int32_t kHeight = 320;
+  static constexpr uint8_t kFrameBgr[3] = {0x30, 0x90, 0x60};
+
+  void SetUp() override {
+    start(ScaleMode::kFit);
+    create(kWidth, kHeight);
+    frame_.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (size_t i = 0; i < frame_.size(); ++i) frame_[i] = kFrameBgr[i % 3];
+    platform_->present({frame_.data(), kWidth, kHeight, kWidth * 3}, {});
+    drain();
+  }
+
+  // Shows a box; `act` runs when it first waits for input and is to answer it.
+  BoxAnswer box(BoxKind kind, BoxButtons buttons, const std::string& text,
+                const std::function<void()>& act) {
+    int waits = 0;
+    platform_->set_box_hook([&] {
+      if (waits++ == 0) return act();
+      if (waits > 5) {
+        ADD_FAILURE() << "the box is still open";
+        push(window_event(platform_->window_id(), SDL_WINDOWEVENT_CLOSE));
+      }
+    });
+    const BoxAnswer answer = platform_->message_box(kind, buttons, "確認", text);
+    platform_->set_box_hook(nullptr);
+    return answer;
+  }
+
+  Shot shoot() {
+    Shot shot;
+    EXPECT_TRUE(platform_->read_back(shot.bgr, shot.w, shot.h));
+    return shot;
+  }
+
+  void click(const Rect& r) {
+    const int x = r.x + r.w / 2;
+    const int y = r.y + r.h / 2;
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = platform_->window_id();
+    move.motion.x = x;
+    move.motion.y = y;
+    push(move);
+    for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e = button_event(type, SDL_BUTTON_LEFT, x, y);
+      e.button.windowID = platform_->window_id();
+      push(e);
+    }
+  }
+
+  bool frame_pixel(const uint8_t* p) const {
+    return p[0] == kFrameBgr[0] && p[1] == kFrameBgr[1] && p[2] == kFrameBgr[2];
+  }
+
+  std::vector<uint8_t> frame_;
+};
+
+TEST_F(SdlBoxTest, DrawsTheBoxOverTheLastFrameInJapanese) {
+  // Two characters outside ImGui's common kanji: a second-level kanji and an NEC extension.
+  const std::string text = "鰯①漢字テスト\n二行目";
+  Shot shot;
+  BoxLayout layout;
+  const BoxAnswer answer = box(BoxKind::kError, BoxButtons::kOk, text, [&] {
+    shot = shoot();
+    layout = platform_->box_layout();
+    push(key_event(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, false));
+  });
+  EXPECT_EQ(answer, BoxAnswer::kOk);
+  ASSERT_EQ(shot.w, kWidth);
+  ASSERT_EQ(shot.h, kHeight);
+
+  const Rect& b = layout.box;
+  ASSERT_GT(b.w, 0);
+  ASSERT_GT(b.h, 0);
+  EXPECT_NEAR(b.x + b.w / 2, kWidth / 2, 1);
+  EXPECT_NEAR(b.y + b.h / 2, kHeight / 2, 1);
+  int changed_outside = 0;
+  for (int y = 0; y < shot.h; ++y) {
+    for (int x = 0; x < shot.w; ++x) {
+      if (!inside(b, x, y) && !frame_pixel(shot.at(x, y))) ++changed_outside;
+    }
+  }
+  EXPECT_EQ(changed_outside, 0) << "the frame around the box must show unchanged";
+  EXPECT_FALSE(frame_pixel(shot.at(b.x + b.w / 2, b.y + b.h / 2)));
+
+  // Every character found in the font is a full em wide; a missing one would be a narrow '?'.
+  const int em = 16;
+  const Rect& t = layout.text;
+  EXPECT_GE(t.w, 7 * em - 1);
+  EXPECT_GE(t.h, 2 * em);
+  auto ink = [](int blue, int green, int red) { return blue + green + red < 200; };
+  for (int cell = 0; cell < 7; ++cell) {
+    EXPECT_GT(count_in(shot, {t.x + cell * em, t.y, em, em}, ink), 8) << "character " << cell;
+  }
+  EXPECT_GT(count_in(shot, {t.x, t.y + em, 3 * em, t.h - em}, ink), 20) << "second line";
+  ASSERT_EQ(layout.buttons.size(), 1u);
+  EXPECT_TRUE(inside(b, layout.buttons[0].x, layout.buttons[0].y));
+
+  // Once answered, the box leaves the picture as it was.
+  const Shot after = shoot();
+  int changed = 0;
+  for (int y = 0; y < after.h; ++y) {
+    for (int x = 0; x < after.w; ++x) changed += frame_pixel(after.at(x, y)) ? 0 : 1;
+  }
+  EXPECT_EQ(changed, 0);
+}
+
+TEST_F(SdlBoxTest, ShowsTheIconOfEachKind) {
+  using Pick = std::function<bool(int, int, int)>;
+  const Pick red = [](int b, int g, int r) { return r > 180 && g < 90 && b < 90; };
+  const Pick yellow = [](int b, int g, int r) { return r > 200 && g > 160 && b < 80; };
+  const Pick blue = [](int b, int g, int r) { return b > 150 && g < 110 && r < 60; };
+  struct Case {
+    BoxKind kind;
+    const Pick* shown;  // nullptr: no icon at all
+  };
+  const Case cases[] = {{BoxKind::kPlain, nullptr},
+                        {BoxKind::kWarning, &yellow},
+                        {BoxKind::kError, &red},
+                        {BoxKind::kQuestion, &blue}};
+  for (const Case& c : cases) {
+    Shot shot;
+    Rect area;
+    box(c.kind, BoxButtons::kOk, "テキスト", [&] {
+      shot = shoot();
+      area = platform_->box_layout().box;
+      push(key_event(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false));
+    });
+    for (const Pick* pick : {&red, &yellow, &blue}) {
+      const int n = count_in(shot, area, *pick);
+      if (pick == c.shown) {
+        EXPECT_GT(n, 100) << box_kind_name(c.kind);
+      } else {
+        EXPECT_EQ(n, 0) << box_kind_name(c.kind);
+      }
+    }
+  }
+}
+
+TEST_F(SdlBoxTest, AnswersKeysClicksAndClosing) {
+  enum class Input {
+    kReturn,
+    kEscape,
+    kClickFirst,
+    kClickSecond,
+    kCloseWindow,
+    kQuit,  // a signal, not the window's close button
+    kHeldReturn,
+  };
+  struct Case {
+    BoxButtons buttons;
+    Input input;
+    BoxAnswer answer;
+  };
+  const Case cases[] = {
+      {BoxButtons::kOk, Input::kReturn, BoxAnswer::kOk},
+      {BoxButtons::kOk, Input::kEscape, BoxAnswer::kOk},
+      {BoxButtons::kOk, Input::kClickFirst, BoxAnswer::kOk},
+      {BoxButtons::kOk, Input::kCloseWindow, BoxAnswer::kOk},
+      {BoxButtons::kOkCancel, Input::kReturn, BoxAnswer::kOk},
+      {BoxButtons::kOkCancel, Input::kEscape, BoxAnswer::kCancel},
+      {BoxButtons::kOkCancel, Input::kClickFirst, BoxAnswer::kOk},
+      {BoxButtons::kOkCancel, Input::kClickSecond, BoxAnswer::kCancel},
+      {BoxButtons::kOkCancel, Input::kCloseWindow, BoxAnswer::kCancel},
+      {BoxButtons::kYesNo, Input::kReturn, BoxAnswer::kYes},
+      {BoxButtons::kYesNo, Input::kEscape, BoxAnswer::kNo},
+      {BoxButtons::kYesNo, Input::kClickFirst, BoxAnswer::kYes},
+      {BoxButtons::kYesNo, Input::kClickSecond, BoxAnswer::kNo},
+      {BoxButtons::kYesNo, Input::kCloseWindow, BoxAnswer::kNo},
+      {BoxButtons::kYesNo, Input::kHeldReturn, BoxAnswer::kNo},
+      {BoxButtons::kYesNo, Input::kQuit, BoxAnswer::kNo},
+      {BoxButtons::kRetryCancel, Input::kReturn, BoxAnswer::kRetry},
+      {BoxButtons::kRetryCancel, Input::kEscape, BoxAnswer::kCancel},
+      {BoxButtons::kRetryCancel, Input::kClickFirst, BoxAnswer::kRetry},
+      {BoxButtons::kRetryCancel, Input::kClickSecond, BoxAnswer::kCancel},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(box_buttons_name(c.buttons)) + " input " +
+                             std::to_string(static_cast<int>(c.input));
+    const BoxAnswer answer = box(BoxKind::kQuestion, c.buttons, "続けますか？", [&] {
+      const BoxLayout& layout = platform_->box_layout();
+      ASSERT_EQ(layout.buttons.size(), box_choices(c.buttons).size()) << what;
+      switch (c.input) {
+        case Input::kReturn:
+          push(key_event(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, false));
+          push(key_event(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, false));
+          break;
+        case Input::kEscape:
+          push(key_event(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false));
+          break;
+        case Input::kClickFirst:
+          click(layout.buttons.front());
+          break;
+        case Input::kClickSecond:
+          click(layout.buttons.back());
+          break;
+        case Input::kCloseWindow: {
+          // Closing the last window brings a quit along.
+          push(window_event(platform_->window_id(), SDL_WINDOWEVENT_CLOSE));
+          SDL_Event quit{};
+          quit.type = SDL_QUIT;
+          push(quit);
+          break;
+        }
+        case Input::kQuit: {
+          SDL_Event quit{};
+          quit.type = SDL_QUIT;
+          push(quit);
+          break;
+        }
+        case Input::kHeldReturn:
+          // Held since before the box: its repeats must not answer.
+          push(key_event(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, true));
+          push(key_event(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false));
+          break;
+      }
+    });
+    EXPECT_EQ(answer, c.answer) << what;
+    // The box took the input; the engine hears nothing of it but a signal to end.
+    int closes = 0;
+    for (const Event& e : drain()) {
+      EXPECT_TRUE(e.type != EventType::kKeyDown && e.type != EventType::kMouseDown)
+          << what << ": event " << static_cast<int>(e.type);
+      closes += e.type == EventType::kClose ? 1 : 0;
+    }
+    EXPECT_EQ(closes, c.input == Input::kQuit ? 1 : 0) << what;
+  }
 }
 
 }  // namespace

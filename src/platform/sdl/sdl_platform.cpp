@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -17,6 +18,11 @@ namespace {
 // Times start here so that 0 and 0xFFFFFFFF, which the engine uses as markers, never occur.
 constexpr uint32_t kClockStart = 100000;
 constexpr int32_t kWheelNotch = 120;
+// ImGui settles a window's size over a frame or two; a box is drawn this many times more before it
+// waits for input.
+constexpr int kSettleFrames = 3;
+// An open box that sees no event is drawn again now and then all the same.
+constexpr int kBoxIdleMs = 500;
 
 struct SdlFree {
   void operator()(void* p) const { SDL_free(p); }
@@ -48,27 +54,6 @@ std::optional<MouseButton> mouse_button(uint8_t sdl_button) {
 }
 
 uint32_t button_bit(MouseButton button) { return 1u << static_cast<unsigned>(button); }
-
-struct BoxButton {
-  BoxAnswer answer;
-  const char* label;
-};
-
-// The buttons in Windows order; the first is the affirmative one (Return), the last the one
-// Escape chooses.
-std::vector<BoxButton> box_buttons(BoxButtons buttons) {
-  switch (buttons) {
-    case BoxButtons::kOk:
-      return {{BoxAnswer::kOk, "OK"}};
-    case BoxButtons::kOkCancel:
-      return {{BoxAnswer::kOk, "OK"}, {BoxAnswer::kCancel, "Cancel"}};
-    case BoxButtons::kYesNo:
-      return {{BoxAnswer::kYes, "Yes"}, {BoxAnswer::kNo, "No"}};
-    case BoxButtons::kRetryCancel:
-      return {{BoxAnswer::kRetry, "Retry"}, {BoxAnswer::kCancel, "Cancel"}};
-  }
-  return {{BoxAnswer::kOk, "OK"}};
-}
 
 uint32_t box_flags(BoxKind kind) {
   switch (kind) {
@@ -164,6 +149,7 @@ uint32_t SdlPlatform::event_time(uint32_t sdl_ticks) {
 // ---- Window -------------------------------------------------------------------------------
 
 void SdlPlatform::destroy_window() {
+  imgui_.reset();
   texture_.reset();
   renderer_.reset();
   window_.reset();
@@ -207,6 +193,9 @@ bool SdlPlatform::window_create(const WindowDesc& desc) {
     destroy_window();
     return false;
   }
+  imgui_ = ImGuiLayer::create(window_.get(), renderer_.get());
+  // Without it message boxes are SDL's own, which is all that is lost.
+  if (!imgui_) std::fprintf(stderr, "vostel: cannot draw message boxes in the window\n");
   redraw();
   return true;
 }
@@ -233,6 +222,7 @@ void SdlPlatform::window_set_fullscreen(bool fullscreen) {
 
 void SdlPlatform::window_set_cursor(CursorShape shape) {
   if (!session_.active) return;
+  cursor_ = shape;
   if (shape == CursorShape::kHidden) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
@@ -299,13 +289,15 @@ void SdlPlatform::draw() {
   SDL_Renderer* r = renderer_.get();
   SDL_SetRenderDrawColor(r, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(r);
-  if (!texture_) return;
-  const Rect d = picture_dest();
-  // Whole multiples stay sharp; anything else is smoothed so that pixels do not vary in width.
-  const bool exact = d.w % texture_w_ == 0 && d.h % texture_h_ == 0;
-  SDL_SetTextureScaleMode(texture_.get(), exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  const SDL_Rect dest{d.x, d.y, d.w, d.h};
-  SDL_RenderCopy(r, texture_.get(), nullptr, &dest);
+  if (texture_) {
+    const Rect d = picture_dest();
+    // Whole multiples stay sharp; anything else is smoothed so that pixels do not vary in width.
+    const bool exact = d.w % texture_w_ == 0 && d.h % texture_h_ == 0;
+    SDL_SetTextureScaleMode(texture_.get(), exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const SDL_Rect dest{d.x, d.y, d.w, d.h};
+    SDL_RenderCopy(r, texture_.get(), nullptr, &dest);
+  }
+  if (box_open_) imgui_->draw();
 }
 
 void SdlPlatform::redraw() {
@@ -527,7 +519,14 @@ void SdlPlatform::menu_enable(int32_t command, bool enabled) {
 
 BoxAnswer SdlPlatform::message_box(BoxKind kind, BoxButtons buttons, const std::string& caption,
                                    const std::string& text) {
-  const std::vector<BoxButton> choices = box_buttons(buttons);
+  const std::vector<BoxChoice> choices = box_choices(buttons);
+  // SDL's own boxes cannot show Japanese under X11 without the right fonts; the window's can.
+  if (imgui_ && !box_open_) return window_box(kind, choices, caption, text);
+  return system_box(kind, choices, caption, text);
+}
+
+BoxAnswer SdlPlatform::system_box(BoxKind kind, std::span<const BoxChoice> choices,
+                                  const std::string& caption, const std::string& text) {
   const BoxAnswer on_escape = choices.back().answer;
   std::vector<SDL_MessageBoxButtonData> data;
   for (size_t i = 0; i < choices.size(); ++i) {
@@ -550,10 +549,117 @@ BoxAnswer SdlPlatform::message_box(BoxKind kind, BoxButtons buttons, const std::
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return on_escape;
   }
-  for (const BoxButton& choice : choices) {
+  for (const BoxChoice& choice : choices) {
     if (static_cast<int>(choice.answer) == chosen) return choice.answer;
   }
   return on_escape;  // closed with the window's close button
+}
+
+// A loop of its own, as a system box runs one: the engine waits inside message_box while the
+// window goes on painting the last frame with the box over it.
+BoxAnswer SdlPlatform::window_box(BoxKind kind, std::span<const BoxChoice> choices,
+                                  const std::string& caption, const std::string& text) {
+  SDL_Window* window = window_.get();
+  // The player could not answer a box in a window that is not shown.
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
+  const BoxContent content{kind, choices, caption, text};
+  box_open_ = true;
+  box_layout_ = {};
+  imgui_->sync_mouse();
+  std::optional<BoxAnswer> request;
+  std::optional<BoxAnswer> answer;
+  int settle = kSettleFrames;
+  for (;;) {
+    imgui_->begin_frame();
+    answer = show_message_box(content, request, &box_layout_);
+    imgui_->end_frame();
+    if (answer) break;
+    redraw();
+    SDL_Event e;
+    if (settle > 0) {
+      --settle;
+      if (!SDL_PollEvent(&e)) continue;
+    } else {
+      if (box_hook_) box_hook_();
+      if (!SDL_WaitEventTimeout(&e, kBoxIdleMs)) continue;
+    }
+    // Whatever the events change shows after the frames ImGui needs to take it in.
+    settle = kSettleFrames;
+    bool closed = false;
+    do {
+      if (const auto given = box_event(e, choices, closed); given && !request) request = given;
+    } while (SDL_PollEvent(&e));
+  }
+  box_open_ = false;
+  box_layout_ = {};
+  // ImGui showed its own pointer over the box; the engine's comes back, hidden or not.
+  if (cursor_) window_set_cursor(*cursor_);
+  redraw();
+  return *answer;
+}
+
+std::optional<BoxAnswer> SdlPlatform::box_event(const SDL_Event& e,
+                                                std::span<const BoxChoice> choices, bool& closed) {
+  const BoxAnswer dismissed = choices.back().answer;
+  // Releases still reach the engine, so that it does not hold on to a key or button it saw
+  // pressed before the box; nothing else of the player's input does while the box is open.
+  bool stale = false;
+  switch (e.type) {
+    case SDL_QUIT:
+      // Closing the window brings a quit along, which the box has answered already. A quit of
+      // its own is a signal to end: the engine hears it once the box is gone.
+      translate(e, closed, stale);
+      return dismissed;
+    case SDL_WINDOWEVENT:
+      if (status_id_ != 0 && e.window.windowID == status_id_) {
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) paint_status();
+        return std::nullopt;
+      }
+      if (e.window.windowID != window_id_) return std::nullopt;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        closed = true;
+        return dismissed;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+          e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        translate(e, closed, stale);
+      }
+      imgui_->process_event(e);
+      return std::nullopt;
+    case SDL_KEYDOWN:
+      if (status_id_ != 0 && e.key.windowID == status_id_) return std::nullopt;
+      imgui_->process_event(e);
+      // A key held since before the box repeats; only a fresh press answers.
+      if (e.key.repeat) return std::nullopt;
+      switch (e.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+          return choices.front().answer;
+        case SDLK_ESCAPE:
+          return dismissed;
+        default:
+          return std::nullopt;
+      }
+    case SDL_KEYUP:
+    case SDL_MOUSEBUTTONUP:
+      imgui_->process_event(e);
+      translate(e, closed, stale);
+      return std::nullopt;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_TEXTINPUT:
+      imgui_->process_event(e);
+      return std::nullopt;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT: {
+      // A window under a box takes no drops; the name is SDL's to free all the same.
+      const SdlString owned(e.drop.file);
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
 }
 
 void SdlPlatform::clipboard_set_text(const std::string& text) {

@@ -1,7 +1,7 @@
 // The back end for real use: an SDL2 window showing the engine's frames scaled with the aspect
-// kept, SDL input turned into the engine's Windows-style events, SDL message boxes and
-// clipboard. Runs under SDL's dummy video driver with the software renderer too, which is how
-// the tests see what it draws.
+// kept, SDL input turned into the engine's Windows-style events, message boxes drawn over the
+// picture with Dear ImGui (SDL's own before there is a window), the clipboard. Runs under SDL's
+// dummy video driver with the software renderer too, which is how the tests see what it draws.
 //
 // Not built yet: the menu bar and the settings and file dialogs (drawn with Dear ImGui in a strip
 // above the picture), the status window's text (Dear ImGui as well) and audio (streams mixed into
@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix.h"
+#include "platform/sdl/message_box.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -43,6 +45,8 @@ struct SdlDeleter {
 template <class T>
 using SdlPtr = std::unique_ptr<T, SdlDeleter>;
 
+class ImGuiLayer;
+
 class SdlPlatform : public Platform {
  public:
   explicit SdlPlatform(SdlOptions options = {});
@@ -62,6 +66,11 @@ class SdlPlatform : public Platform {
   Rect picture_dest() const;
   // SDL's id of the main window, for events made up by tests; 0 without a window.
   uint32_t window_id() const { return window_id_; }
+  // Called each time an open message box waits for input, once it is drawn: tests look at it and
+  // answer it from here with SDL events.
+  void set_box_hook(std::function<void()> hook) { box_hook_ = std::move(hook); }
+  // Where the open message box was drawn last, in window points.
+  const BoxLayout& box_layout() const { return box_layout_; }
 
   // ---- Platform ----
   uint32_t now_ms() override;
@@ -111,6 +120,14 @@ class SdlPlatform : public Platform {
 
   void destroy_window();
   void shutdown();
+  BoxAnswer system_box(BoxKind kind, std::span<const BoxChoice> choices, const std::string& caption,
+                       const std::string& text);
+  BoxAnswer window_box(BoxKind kind, std::span<const BoxChoice> choices, const std::string& caption,
+                       const std::string& text);
+  // One event while a box is open; the answer when the event gives one. `closed` carries across
+  // one batch of events, as in translate.
+  std::optional<BoxAnswer> box_event(const SDL_Event& e, std::span<const BoxChoice> choices,
+                                     bool& closed);
   // Draws the last frame into the back buffer; `present` shows it.
   void draw();
   void redraw();
@@ -131,8 +148,11 @@ class SdlPlatform : public Platform {
   SdlPtr<SDL_Window> window_;
   SdlPtr<SDL_Renderer> renderer_;
   SdlPtr<SDL_Texture> texture_;
+  // Draws into renderer_, so it goes first.
+  std::unique_ptr<ImGuiLayer> imgui_;
   SdlPtr<SDL_Window> status_;
   std::array<SdlPtr<SDL_Cursor>, 3> cursors_;  // arrow, hand, wait; made when first asked for
+  std::optional<CursorShape> cursor_;          // what the engine asked for last
   uint32_t window_id_ = 0;
   uint32_t status_id_ = 0;
   ScaleMode scale_ = ScaleMode::kFit;
@@ -145,6 +165,9 @@ class SdlPlatform : public Platform {
   std::vector<std::string> dropping_;
   std::deque<Event> ready_;
   std::vector<MenuItem> menu_;
+  bool box_open_ = false;  // the picture has a message box over it
+  BoxLayout box_layout_;
+  std::function<void()> box_hook_;
 };
 
 }  // namespace vostel

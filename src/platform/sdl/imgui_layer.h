@@ -1,0 +1,59 @@
+// Dear ImGui bound to the game window: its own context, the stock SDL2 and SDL_Renderer back
+// ends, and a Japanese font. Whatever the SDL back end draws over the game picture (message boxes,
+// the menu strip) goes through one of these, made with the window and destroyed before it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+struct ImGuiContext;
+
+namespace vostel {
+
+class ImGuiLayer {
+ public:
+  // Starts both back ends for `window`, drawing through `renderer`; nullptr when they cannot
+  // start. Both must outlive the layer.
+  static std::unique_ptr<ImGuiLayer> create(SDL_Window* window, SDL_Renderer* renderer);
+  ~ImGuiLayer();
+  ImGuiLayer(const ImGuiLayer&) = delete;
+  ImGuiLayer& operator=(const ImGuiLayer&) = delete;
+
+  // Hands one event of the window to ImGui. The mouse is followed from the events themselves, not
+  // from SDL's idea of where the pointer is, so that events made up by tests click as well.
+  void process_event(const SDL_Event& event);
+  // Takes the pointer and its buttons from SDL as they are now, for a layer that has not seen the
+  // events since it last drew (a box opening long after the last one closed).
+  void sync_mouse();
+
+  // One frame: begin_frame, ImGui calls, end_frame; then `draw` puts it into the renderer.
+  void begin_frame();
+  void end_frame();
+  // Draws the last finished frame; the renderer may hold a new picture under it since.
+  void draw();
+
+  // The size of the user interface font, in window points.
+  static constexpr float kFontSize = 16.0f;
+
+ private:
+  ImGuiLayer(SDL_Window* window, ImGuiContext* context);
+  void load_fonts();
+
+  SDL_Window* window_;
+  ImGuiContext* context_;
+  bool fonts_loaded_ = false;
+  bool atlas_released_ = false;
+  bool frame_ready_ = false;
+  bool mouse_known_ = false;
+  float mouse_x_ = 0;
+  float mouse_y_ = 0;
+  uint32_t held_ = 0;     // a bit per ImGui mouse button
+  uint32_t pressed_ = 0;  // pressed since the last frame, so that a quick click is not missed
+  std::vector<uint16_t> glyph_ranges_;
+};
+
+}  // namespace vostel
