@@ -493,6 +493,9 @@ void debugger_line(Engine& engine, int32_t line) {
 
 int debugger_serve(Engine& engine) {
   Debugger& d = engine.debugger;
+  // Inside one of our sends the waiting send takes the frames itself: its answer must not be
+  // taken here.
+  if (d.sends_waiting > 0) return 0;
   int served = 0;
   while (d.attached() && served < kServeMax) {
     std::optional<Frame> f = take_frame(engine);

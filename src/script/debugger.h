@@ -18,7 +18,10 @@
 //
 // A side waiting for an answer keeps serving the sends and posts that arrive meanwhile, so sends
 // nest: the debugger may read variables (40974), whose value arrives as a copy-data send of the
-// engine, while it handles the engine's stop notification. Answers come innermost first.
+// engine, while it handles the engine's stop notification. Answers come innermost first. Our
+// sends wait for their answers without a time limit; a malformed frame, an answer to a send that
+// is not the innermost waiting one, or sends nested more than 16 deep end the link, and a link
+// that ends lets the script go on without a debugger.
 //
 // Engine to debugger: 40960 attach (w = our handle), 40962 "are you there" (the debugger answers
 // after sending 40963), 40961 the program ends (a post), and copy-data: kind 0 stop at a line
@@ -163,7 +166,16 @@ bool debugger_attach(Engine& engine, std::string_view argument);
 void debugger_line(Engine& engine, int32_t line);
 // Serves every complete message that the debugger has sent; the number served.
 int debugger_serve(Engine& engine);
-// The handler of the debugger's messages; the answer returned to it.
+// The handler of the debugger's messages; the answer returned to it (0 unless said otherwise):
+//   40963 acknowledgement;
+//   40964 / 40972 add / remove the breakpoint (module name hash w, line l): 1 when it is already
+//         there / not there (and 1 with an error box when the table is full);
+//   40965 remove all breakpoints;  40973 stop at the next line of any thread;
+//   40974 the variable with hash w as a kind 1 copy (-1 when there is none);
+//   40975 the text of string id w as a kind 2 copy (-1 for an id not reported in this stop);
+//   40977 local slot w of the current frame as a kind 1 copy (-1 outside the frame's stack);
+//   40978 / 40979 the payload of local slot w / of the variable with hash w;
+//   40967 / 40968 / 40969 step over / next / deeper, 40970 go on: only while stopped.
 int32_t debugger_message(Engine& engine, uint32_t message, int32_t w, int32_t l);
 // Tells the debugger that the program ends and closes the link.
 void debugger_detach(Engine& engine);

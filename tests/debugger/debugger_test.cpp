@@ -14,6 +14,8 @@
 #include "debugger/debug_client.h"
 #include "resource/sources.h"
 #include "script/debugger.h"
+#include "script/interp.h"
+#include "script/module.h"
 #include "support/script_test.h"
 
 namespace vostel {
@@ -72,7 +74,6 @@ constexpr char kModule[] = "START.MJO";
 // Runs the game with `debugger_side` playing the debugger on a second thread. The client's
 // connection is closed when its side ends, so a failing side can never leave the engine waiting.
 void run_with_debugger(ScriptGame& g, const std::function<void(DebugClient&)>& debugger_side) {
-  g.module("start", kGame);
   DebugClient client(test::unique_debug_number());
   std::thread side([&] {
     debugger_side(client);
@@ -91,6 +92,7 @@ std::string debug_log_text(ScriptGame& g) {
 
 TEST(DebuggerTest, BreakpointStopReadsVariablesAndStringIdsDieWhenTheScriptGoesOn) {
   ScriptGame g;
+  g.module("start", kGame);
   // Attaching empties the table: this one must never stop the script.
   debugger_message(g.engine, kDebugBreakAdd, static_cast<int32_t>(name_hash(kModule)), 2);
   run_with_debugger(g, [](DebugClient& c) {
@@ -176,6 +178,7 @@ TEST(DebuggerTest, SteppingStopsWhereItsModeAndTheCallDepthSay) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.from) + " " + std::to_string(k.step));
     ScriptGame g;
+    g.module("start", kGame);
     run_with_debugger(g, [&](DebugClient& c) {
       ASSERT_TRUE(c.attach());
       ASSERT_TRUE(c.answer_wait());
@@ -194,6 +197,60 @@ TEST(DebuggerTest, SteppingStopsWhereItsModeAndTheCallDepthSay) {
       EXPECT_TRUE(c.expect_exit());
     });
   }
+}
+
+// Ends the thread's turn once, like every waiting built-in that has to wait.
+bool test_yield(Engine& engine, const BuiltinCall&) {
+  CallFrame& f = engine.interp.thread->frame();
+  if (f.wait_aux == 0) {
+    f.wait_aux = 1;
+    return false;
+  }
+  f.wait_aux = 0;
+  push_int(engine, 0);
+  return true;
+}
+
+constexpr BuiltinDef kTestBuiltins[] = {{"test_yield", BuiltinKind::kWaiting, test_yield}};
+
+TEST(DebuggerTest, AStepStaysInTheThreadItWasTakenIn) {
+  ScriptGame g;
+  g.engine.interp.builtins.add(kTestBuiltins);
+  g.module("start", R"(
+.entry main
+main:
+  line 1
+  sysp test_yield 0
+  line 2
+  sysp test_yield 0
+  line 3
+  ret
+.function $other@GLOBAL
+  line 30
+  sysp test_yield 0
+  line 31
+  ret
+)");
+  g.prepare("start");
+  // A second thread, run before thread 0 in every cycle.
+  ScriptThread* main_thread = g.engine.interp.thread;
+  ScriptThread& other = thread_create(g.engine, std::nullopt);
+  const CodeRef entry = module_lookup_function(g.engine, name_hash("$other@GLOBAL"), nullptr);
+  ASSERT_TRUE(entry.address);
+  other.frames[0].code = entry.address;
+  other.frames[0].body = entry.body;
+  g.engine.interp.thread = main_thread;
+  run_with_debugger(g, [](DebugClient& c) {
+    ASSERT_TRUE(c.attach());
+    ASSERT_TRUE(c.answer_wait());
+    // The break after attaching stops in whichever thread comes first.
+    ASSERT_EQ(c.stop(), (DebugStop{kModule, 30}));
+    c.request(kDebugStepNext);
+    // Thread 0 passes line 1 meanwhile without stopping.
+    ASSERT_EQ(c.stop(), (DebugStop{kModule, 31}));
+    c.request(kDebugStepNext);  // the thread ends: lines 2 and 3 of thread 0 do not stop
+    EXPECT_TRUE(c.expect_exit());
+  });
 }
 
 TEST(DebuggerTest, SteppingIsTakenOnlyWhileStopped) {
@@ -281,6 +338,7 @@ TEST(DebuggerTest, WithoutAListenerTheGameRunsAloneAndTheLogSaysWhy) {
 
 TEST(DebuggerTest, ADebuggerThatHangsUpLetsTheScriptGoOn) {
   ScriptGame g;
+  g.module("start", kGame);
   run_with_debugger(g, [](DebugClient& c) {
     ASSERT_TRUE(c.attach());
     ASSERT_TRUE(c.answer_wait());
