@@ -7,6 +7,7 @@
 #include "platform/headless/headless_platform.h"
 #include "resource/sources.h"
 #include "shell/engine.h"
+#include "support/game_folder.h"
 #include "support/temp_dir.h"
 
 namespace vostel {
@@ -54,17 +55,14 @@ TEST(VostelProgramTest, HelpAndBadCommandLines) {
 }
 
 TEST(VostelProgramTest, HeadlessRunsEndByCloseOrByTheClock) {
-  TempDir game;
-  test::write_file(game / "data/a.png", "x");
-  test::write_file(game / "close.txt", "500 close\n");
-  EXPECT_EQ(run_program(VOSTEL_BINARY, {"--headless", "--virtual-clock", "--exit-after", "2000",
-                                        "--input", game / "close.txt", game.path()}),
-            0);
-  EXPECT_EQ(run_program(VOSTEL_BINARY, {"--headless", "--virtual-clock", "--exit-after", "200",
-                                        "--frames-dir", game / "frames", game.path()}),
-            124);
-  EXPECT_TRUE(test::file_exists(game / "frames/frame-000001.png"));
-  EXPECT_EQ(run_program(VOSTEL_BINARY, {"--headless", game / "missing"}), 1);
+  test::GameFolder game;
+  game.module("start", ".entry main\n.function $init@GLOBAL\n  push.i 0\n  ret\nmain:\n"
+                       "  push.i 100000\n  sysp time_wait 1\n  jmp main\n");
+  test::write_file(game.dir / "close.txt", "500 close\n");
+  EXPECT_EQ(game.run({"--exit-after", "2000", "--input", game.dir / "close.txt"}), 0);
+  EXPECT_EQ(game.run({"--exit-after", "200", "--frames-dir", game.dir / "frames"}), 124);
+  EXPECT_TRUE(test::file_exists(game.dir / "frames/frame-000001.png"));
+  EXPECT_EQ(run_program(VOSTEL_BINARY, {"--headless", game.dir / "missing"}), 1);
 }
 
 TEST(VostelProgramTest, ADuplicateDataFileCancelledEndsWith255) {

@@ -8,6 +8,7 @@
 #include "platform/headless/headless_platform.h"
 #include "resource/sources.h"
 #include "shell/engine.h"
+#include "shell/startup.h"
 #include "vostel/options.h"
 #ifdef VOSTEL_HAVE_SDL
 #include "platform/sdl/sdl_platform.h"
@@ -49,40 +50,21 @@ std::unique_ptr<Platform> make_platform(const Options& o) {
 #endif
 }
 
-// Until the interpreter arrives the engine shows its window, black, until it is closed.
 int run(const Options& o, Platform& platform) {
   if (!host_is_dir(o.game_dir)) {
     std::fprintf(stderr, "vostel: '%s' is not a folder\n", o.game_dir.c_str());
     return 1;
   }
   Engine engine(platform, host_absolute(o.game_dir));
-  engine.sources.save_dir = o.save_dir.empty() ? "" : host_absolute(o.save_dir);
-  if (!engine.sources.save_dir.empty()) host_make_folders(engine.sources.save_dir);
-  sources_register_startup(engine);
-
-  WindowDesc desc;
-  desc.title = "vostel";
-  desc.fullscreen = o.fullscreen;
-  desc.scale = o.scale;
-  if (!platform.window_create(desc)) {
-    std::fprintf(stderr, "vostel: cannot create the window\n");
-    return 1;
+  if (!o.save_dir.empty()) {
+    engine.sources.save_dir = host_absolute(o.save_dir);
+    host_make_folders(engine.sources.save_dir);
   }
-  const int32_t w = desc.client_width;
-  const int32_t h = desc.client_height;
-  const int32_t stride = (w * 3 + 3) & ~3;
-  const std::vector<uint8_t> black(static_cast<size_t>(stride) * static_cast<size_t>(h), 0);
-  const FrameView frame{black.data(), w, h, stride};
-  const uint32_t start = platform.now_ms();
-  for (;;) {
-    platform.present(frame, {});
-    platform.pump_events();
-    for (Event e; platform.poll_event(e);) {
-      if (e.type == EventType::kClose) return 0;
-    }
-    if (o.exit_after_ms && platform.now_ms() - start >= *o.exit_after_ms) return 124;
-    platform.sleep_ms(16);
-  }
+  engine.shell.options.debug_argument = o.debug_arg;
+  engine.shell.options.exit_after_ms = o.exit_after_ms;
+  engine.shell.options.fullscreen = o.fullscreen;
+  engine.shell.options.scale = o.scale;
+  run_game(engine);
 }
 
 }  // namespace

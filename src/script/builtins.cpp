@@ -5,8 +5,10 @@
 #include "script/module_builtins.h"
 #include "script/report_builtins.h"
 #include "script/skip_builtins.h"
+#include "script/thread_builtins.h"
 #include "script/variable_builtins.h"
 #include "shell/engine.h"
+#include "shell/shell_builtins.h"
 
 namespace vostel {
 
@@ -22,6 +24,8 @@ void builtins_register_all(Engine& engine) {
   table.add(report_builtins());
   table.add(skip_builtins());
   table.add(general_builtins());
+  table.add(thread_builtins());
+  table.add(shell_builtins());
 }
 
 }  // namespace vostel

@@ -38,10 +38,13 @@ struct InterpHooks {
   std::function<void(Engine&)> dispatch_messages;
   // Presses of decide (slot 130), cancel (131) and middle (136) younger than 60 ms; consumed.
   std::function<void(Engine&, bool& decide, bool& cancel, bool& middle)> take_presses;
-  // The input slots of the main window: a slot held down, a press consumed, the capture held.
+  // The input slots of the main window: a slot held down; a press of the slot younger than
+  // 60 ms of frame time (asking consumes it); a thread holds the input capture; the program is
+  // paused (its window is not active).
   std::function<bool(Engine&, int32_t slot)> input_down;
-  std::function<void(Engine&, int32_t slot)> input_take_press;
+  std::function<bool(Engine&, int32_t slot)> input_take_press;
   std::function<bool(Engine&)> input_captured;
+  std::function<bool(Engine&)> paused;
   std::function<int32_t(Engine&)> frame_lock_count;
   std::function<void(Engine&)> menu_save_notification;
   std::function<bool(Engine&)> load_requested;
@@ -56,7 +59,7 @@ struct InterpHooks {
   std::function<int32_t(Engine&)> text_speed_override;
   // A master volume changed (0 music, 1 voice, 2 sound effects): playing streams follow.
   std::function<void(Engine&, int kind)> master_volume_changed;
-  // A thread is reset: its event handlers and text-output records go.
+  // A thread is reset: its text-output and click-area records go.
   std::function<void(Engine&, ScriptThread&)> thread_reset;
 };
 
@@ -71,6 +74,8 @@ struct Interp {
   bool return_to_title = false;
   int32_t frame_skip_divisor = -1;  // from AGGSKIP, computed once
   bool main_thread_ended = false;
+  bool keep_sound_once = false;          // the next sound reset is skipped once
+  std::string start_module_override;     // the module the next pass starts with, once
   bool line_read = false;  // the current line was already read (read marks)
   VariableTable persistent;
   VariableTable globals;

@@ -17,7 +17,7 @@ bool input_down(Engine& engine, int32_t slot) {
 
 void take_press(Engine& engine, int32_t slot) {
   if (engine.interp.hooks.input_take_press) engine.interp.hooks.input_take_press(engine, slot);
-}
+}  // the answer does not matter here: the presses are only consumed
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "script/events.h"
 #include "script/interp.h"
 #include "shell/engine.h"
 
@@ -75,6 +76,7 @@ void thread_reset(Engine& engine, ScriptThread& thread) {
   const int32_t top =
       std::min<int32_t>(thread.frame().top, static_cast<int32_t>(thread.stack.size()));
   for (int32_t i = 0; i < top; ++i) value_destroy(thread.stack[static_cast<size_t>(i)]);
+  events_release_thread(engine, thread.id);
   if (engine.interp.hooks.thread_reset) engine.interp.hooks.thread_reset(engine, thread);
   thread.pending_decide = thread.pending_cancel = thread.pending_middle = false;
   start_empty(thread);

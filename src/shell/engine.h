@@ -9,12 +9,14 @@
 #include "resource/environment.h"
 #include "resource/sources.h"
 #include "script/debugger.h"
+#include "script/events.h"
 #include "script/general.h"
 #include "script/interp.h"
 #include "script/module.h"
 #include "script/readmarks.h"
 #include "script/report.h"
 #include "script/skip.h"
+#include "shell/startup.h"
 
 namespace vostel {
 
@@ -36,8 +38,10 @@ struct Engine {
   ModuleList modules;
   ReadMarkList readmarks;
   SkipState skip;
+  Events events;
   Interp interp;
   Debugger debugger;
+  Shell shell;
 };
 
 }  // namespace vostel

@@ -90,9 +90,16 @@ bool Assembler::operands(const OpInfo& info, std::span<const Token> operands) {
     case Operand::kNone:
       return expect_count(operands, 0);
     case Operand::kInt:
-      if (!expect_count(operands, 1) || !integer(operands[0], kInt32Min, kUint32Max, value)) {
-        return false;
+      if (!expect_count(operands, 1)) return false;
+      // A function name stands for its hash, as scripts pass functions to thread_start and
+      // event_add (the disassembler writes the number back).
+      if (operands[0].kind == Token::Kind::kWord && operands[0].text.starts_with('$')) {
+        const auto hash = hash_of(operands[0].text);
+        if (!hash) return fail("the name is not in Shift-JIS: " + operands[0].text);
+        put_u32le(body_, *hash);
+        return true;
       }
+      if (!integer(operands[0], kInt32Min, kUint32Max, value)) return false;
       put_u32le(body_, static_cast<uint32_t>(value));
       return true;
     case Operand::kFloat: {

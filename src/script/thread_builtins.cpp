@@ -1,0 +1,347 @@
+#include "script/thread_builtins.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/encoding.h"
+#include "resource/environment.h"
+#include "script/events.h"
+#include "script/interp.h"
+#include "script/report.h"
+#include "shell/engine.h"
+
+namespace vostel {
+namespace {
+
+constexpr int64_t kClockJump = 43200000;  // 12 hours
+// Input slots of the main window that the waits look at.
+constexpr int32_t kSlotPageUp = 33;    // also the mouse wheel turned forward
+constexpr int32_t kSlotPageDown = 34;  // also the wheel turned backward
+constexpr int32_t kSlotDecide = 130;
+constexpr int32_t kSlotCancel = 131;
+constexpr int32_t kSlotMiddle = 136;
+constexpr int32_t kSlotExtra = 147;
+
+int32_t int_arg(Engine& engine, int32_t i) {
+  const ScriptValue& v = builtin_arg(engine, i);
+  return v.type == kTypeInt ? v.i : v.type == kTypeFloat ? float_to_int(v.f) : 0;
+}
+
+bool reply(Engine& engine, int32_t v) {
+  push_int(engine, v);
+  return true;
+}
+
+CallFrame& frame(Engine& engine) { return engine.interp.thread->frame(); }
+int32_t now(Engine& engine) { return static_cast<int32_t>(frame_time(engine)); }
+
+bool take_press(Engine& engine, int32_t slot) {
+  return engine.interp.hooks.input_take_press && engine.interp.hooks.input_take_press(engine, slot);
+}
+
+bool held(Engine& engine, int32_t slot) {
+  return engine.interp.hooks.input_down && engine.interp.hooks.input_down(engine, slot);
+}
+
+// ---- Threads ----
+
+bool start(Engine& engine, const BuiltinCall& call, bool child) {
+  const auto hash = static_cast<uint32_t>(int_arg(engine, 1));
+  // Resolved in the caller's module first, as a call from there would be.
+  const CodeRef target = module_find_function(engine, hash);
+  ScriptThread& caller = *engine.interp.thread;
+  ScriptThread& fresh = thread_create(engine, std::nullopt);
+  if (child) {
+    fresh.has_parent = true;
+    fresh.parent_id = caller.id;
+  }
+  fresh.frames[0].code = target.address;
+  fresh.frames[0].body = target.body;
+  // The further arguments, in their stack order, then their count: as after a call.
+  thread_switch(engine, &fresh);
+  for (int32_t i = call.argc; i >= 2; --i) {
+    const CallFrame& f = caller.frame();
+    push_value(engine, caller.stack[static_cast<size_t>(f.top - i)]);
+  }
+  push_int(engine, call.argc - 1);
+  fresh.frames[0].base = fresh.frames[0].top;
+  thread_switch(engine, &caller);
+  return reply(engine, fresh.id);
+}
+
+bool thread_start(Engine& e, const BuiltinCall& c) { return start(e, c, false); }
+bool thread_start_child(Engine& e, const BuiltinCall& c) { return start(e, c, true); }
+
+bool thread_end(Engine& engine, const BuiltinCall& call) {
+  ScriptThread& current = *engine.interp.thread;
+  const int32_t id = call.argc > 0 ? int_arg(engine, 1) : current.id;
+  if (id == 0) {
+    script_error(engine, sjis("thread(0)の終了には$system_end()を使用してください"));
+    return reply(engine, 0);
+  }
+  if (id == current.id) set_turn_end(engine, kTurnFinished);
+  if (ScriptThread* target = thread_find(engine, id)) {
+    if (target->state == kThreadRunning) {
+      target->state = kThreadEndAsked;
+    } else if (target == &current) {
+      target->state = kThreadToFree;
+    }
+  }
+  return reply(engine, 0);
+}
+
+bool thread_exists(Engine& e, const BuiltinCall&) {
+  return reply(e, thread_find(e, int_arg(e, 1)) ? 1 : 0);
+}
+
+bool thread_exit_handler(Engine& e, const BuiltinCall&) {
+  e.interp.thread->exit_handler = module_find_function(e, static_cast<uint32_t>(int_arg(e, 1)));
+  return reply(e, 0);
+}
+
+bool restart(Engine& engine, const BuiltinCall& call) {
+  if (call.argc == 0) {
+    threads_end_all(engine);
+    return reply(engine, 0);
+  }
+  const int32_t flag = int_arg(engine, 1);
+  if (flag != 0) engine.interp.keep_sound_once = true;
+  if (flag >= 0) threads_end_all(engine);
+  return reply(engine, 0);
+}
+
+bool restart_module(Engine& engine, const BuiltinCall&) {
+  engine.interp.start_module_override = std::string(as_text(builtin_arg(engine, 1)));
+  threads_end_all(engine);
+  return reply(engine, 0);
+}
+
+// ---- Events ----
+
+bool add_handler(Engine& engine, bool head) {
+  const uint32_t event = name_hash(as_text(builtin_arg(engine, 1)));
+  const CodeRef handler = module_find_function(engine, static_cast<uint32_t>(int_arg(engine, 2)));
+  if (head) {
+    event_add_head(engine, event, handler);
+  } else {
+    event_add(engine, event, handler);
+  }
+  return reply(engine, 0);
+}
+
+bool event_add_tail(Engine& e, const BuiltinCall&) { return add_handler(e, false); }
+bool event_add_front(Engine& e, const BuiltinCall&) { return add_handler(e, true); }
+
+// Takes the first `consumed` arguments off the stack (returned first argument first) and moves
+// the further ones into `values`, keeping their stack order.
+std::vector<ScriptValue> take_arguments(Engine& engine, int32_t argc, int32_t consumed,
+                                        std::vector<ScriptValue>& values) {
+  std::vector<ScriptValue> first;
+  ScriptThread& t = *engine.interp.thread;
+  CallFrame& f = t.frame();
+  const int32_t have = std::min(argc, f.top - f.base);
+  for (int32_t i = 1; i <= std::min(consumed, have); ++i) {
+    ScriptValue& v = t.stack[static_cast<size_t>(f.top - i)];
+    first.push_back(v);
+    v = ScriptValue();
+  }
+  for (int32_t i = have; i > consumed; --i) {
+    ScriptValue& v = t.stack[static_cast<size_t>(f.top - i)];
+    values.push_back(v);
+    v = ScriptValue();
+  }
+  f.top -= have;
+  return first;
+}
+
+bool send(Engine& engine, const BuiltinCall& call) {
+  std::vector<ScriptValue> values;
+  std::vector<ScriptValue> first = take_arguments(engine, call.argc, 1, values);
+  const uint32_t event = first.empty() ? name_hash("") : name_hash(as_text(first[0]));
+  if (!call.discard) push_int(engine, 0);
+  event_send(engine, event, values);
+  for (ScriptValue& v : first) value_destroy(v);
+  for (ScriptValue& v : values) value_destroy(v);
+  return true;
+}
+
+bool send_thread(Engine& engine, const BuiltinCall& call) {
+  std::vector<ScriptValue> values;
+  std::vector<ScriptValue> first = take_arguments(engine, call.argc, 2, values);
+  int32_t id = first.empty() ? -1 : (first[0].type == kTypeInt ? first[0].i : 0);
+  if (id == -1) id = engine.interp.thread->id;
+  const uint32_t event = first.size() < 2 ? name_hash("") : name_hash(as_text(first[1]));
+  if (!call.discard) push_int(engine, 0);
+  event_send_to_thread(engine, id, event, values);
+  for (ScriptValue& v : first) value_destroy(v);
+  for (ScriptValue& v : values) value_destroy(v);
+  return true;
+}
+
+// ---- Timers and waits ----
+
+bool timer_get(Engine& e, const BuiltinCall&) { return reply(e, now(e)); }
+
+bool timer_ratio(Engine& engine, const BuiltinCall&) {
+  const int32_t start_time = int_arg(engine, 1);
+  const int32_t duration = int_arg(engine, 2);
+  const int32_t value = int_arg(engine, 3);
+  if (duration <= 0) return reply(engine, value);
+  const int64_t elapsed = std::llabs(int64_t{static_cast<int32_t>(now(engine) - start_time)});
+  const int64_t r = int64_t{value} * std::min<int64_t>(elapsed, duration) / duration;
+  return reply(engine, static_cast<int32_t>(r));
+}
+
+bool finish(Engine& engine, int32_t result) {
+  CallFrame& f = frame(engine);
+  f.wait_until = 0;
+  f.wait_aux = 0;
+  return reply(engine, result);
+}
+
+bool time_wait(Engine& engine, const BuiltinCall&) {
+  CallFrame& f = frame(engine);
+  Interp& in = engine.interp;
+  if (f.wait_until == 0) {
+    const int32_t t = int_arg(engine, 1);
+    if (t >= 0) {
+      f.wait_until = now(engine) + t;
+      if (t == 0 && env_int(engine, EnvKey::kNoUpdateOnWait0) != 0) in.catch_up = true;
+    } else if (t == -2) {
+      // Ends in the next cycle without a frame being composed.
+      f.wait_until = now(engine) - 2;
+      in.catch_up = true;
+    } else {
+      f.wait_until = -1;  // until the thread is asked to end
+    }
+    if (f.wait_until == 0) f.wait_until = 1;  // 0 is "not waiting"
+    return false;
+  }
+  if (f.wait_until == -1) {
+    if (in.thread->state == kThreadRunning) return false;
+    return finish(engine, 0);
+  }
+  if (!deadline_passed(frame_time(engine), f.wait_until)) return false;
+  in.catch_up = false;
+  return finish(engine, 0);
+}
+
+bool time_wait_from(Engine& engine, const BuiltinCall&) {
+  CallFrame& f = frame(engine);
+  if (f.wait_until == 0) {
+    int32_t base = int_arg(engine, 1);
+    const int32_t interval = int_arg(engine, 2);
+    const int64_t distance = std::llabs(int64_t{static_cast<int32_t>(now(engine) - base)});
+    if (distance >= 10 * int64_t{interval}) base = now(engine);
+    f.wait_until = base + interval;
+    if (f.wait_until == 0) f.wait_until = 1;
+    return false;
+  }
+  if (!deadline_passed(frame_time(engine), f.wait_until)) return false;
+  int32_t result = f.wait_until;
+  // A loop that passes the result back as its base never falls more than 10 ms behind.
+  if (static_cast<int32_t>(now(engine) - result) > 10) result = now(engine) - 10;
+  return finish(engine, result);
+}
+
+bool frame_wait(Engine& engine, const BuiltinCall& call) {
+  CallFrame& f = frame(engine);
+  Interp& in = engine.interp;
+  if (f.wait_until == 0) {
+    f.wait_until = now(engine);
+    f.wait_aux = static_cast<int32_t>(in.frame_counter);
+    const bool no_redraw = call.argc >= 2 && int_arg(engine, 2) != 0;
+    if (!no_redraw) in.force_frame = true;
+    return false;
+  }
+  if (in.hooks.paused && in.hooks.paused(engine)) return finish(engine, 0);
+  if (static_cast<int32_t>(f.wait_until - now(engine)) >= 0) return false;
+  if (static_cast<int32_t>(in.frame_counter) == f.wait_aux) {
+    f.wait_until = now(engine);
+    return false;
+  }
+  return finish(engine, 0);
+}
+
+// Bits of the events a click wait answers: decide, cancel, middle, then Page Up, Page Down and
+// the extra button pressed in the last 60 ms.
+int32_t click_bits(Engine& engine) {
+  const ScriptThread& t = *engine.interp.thread;
+  int32_t bits = (t.pending_decide ? 1 : 0) | (t.pending_cancel ? 2 : 0) |
+                 (t.pending_middle ? 4 : 0);
+  if (take_press(engine, kSlotPageUp)) bits |= 8;
+  if (take_press(engine, kSlotPageDown)) bits |= 16;
+  if (take_press(engine, kSlotExtra)) bits |= 32;
+  return bits;
+}
+
+void clear_pending(Engine& engine) {
+  ScriptThread& t = *engine.interp.thread;
+  t.pending_decide = t.pending_cancel = t.pending_middle = false;
+}
+
+bool click_wait(Engine& engine, const BuiltinCall&) {
+  CallFrame& f = frame(engine);
+  if (f.wait_until == 0) {
+    take_press(engine, kSlotPageUp);
+    take_press(engine, kSlotPageDown);
+    take_press(engine, kSlotExtra);
+  }
+  const int32_t bits = click_bits(engine);
+  if (bits != 0) {
+    clear_pending(engine);
+    return finish(engine, bits);
+  }
+  f.wait_until = now(engine) + 1;
+  if (f.wait_until == 0) f.wait_until = 1;
+  return false;
+}
+
+bool click_state(Engine& e, const BuiltinCall&) { return reply(e, click_bits(e)); }
+
+bool release_wait(Engine& engine, const BuiltinCall&) {
+  CallFrame& f = frame(engine);
+  if (held(engine, kSlotDecide) || held(engine, kSlotCancel) || held(engine, kSlotMiddle) ||
+      held(engine, kSlotExtra)) {
+    f.wait_until = now(engine) + 1;
+    if (f.wait_until == 0) f.wait_until = 1;
+    return false;
+  }
+  clear_pending(engine);
+  return finish(engine, 0);
+}
+
+constexpr BuiltinDef kRows[] = {
+    {"thread_start", BuiltinKind::kWaiting, thread_start},
+    {"thread_start_child", BuiltinKind::kWaiting, thread_start_child},
+    {"thread_end", BuiltinKind::kWaiting, thread_end},
+    {"thread_exists", BuiltinKind::kOrdinary, thread_exists},
+    {"thread_exit_handler", BuiltinKind::kOrdinary, thread_exit_handler},
+    {"restart", BuiltinKind::kOrdinary, restart},
+    {"restart_module", BuiltinKind::kOrdinary, restart_module},
+    {"event_add", BuiltinKind::kOrdinary, event_add_tail},
+    {"event_add_tail", BuiltinKind::kOrdinary, event_add_tail},
+    {"event_add_head", BuiltinKind::kOrdinary, event_add_front},
+    {"event_send", BuiltinKind::kStackManaging, send},
+    {"event_send_thread", BuiltinKind::kStackManaging, send_thread},
+    {"timer_get", BuiltinKind::kOrdinary, timer_get},
+    {"timer_ratio", BuiltinKind::kOrdinary, timer_ratio},
+    {"time_wait", BuiltinKind::kWaiting, time_wait},
+    {"time_wait_from", BuiltinKind::kWaiting, time_wait_from},
+    {"frame_wait", BuiltinKind::kWaiting, frame_wait},
+    {"click_wait", BuiltinKind::kWaiting, click_wait},
+    {"click_state", BuiltinKind::kOrdinary, click_state},
+    {"release_wait", BuiltinKind::kWaiting, release_wait},
+};
+
+}  // namespace
+
+bool deadline_passed(uint32_t now_ms, int32_t deadline) {
+  const int64_t ahead = static_cast<int32_t>(static_cast<uint32_t>(deadline) - now_ms);
+  return ahead <= 0 || ahead > kClockJump;
+}
+
+std::span<const BuiltinDef> thread_builtins() { return kRows; }
+
+}  // namespace vostel

@@ -1,0 +1,26 @@
+// A game folder for runs of the real program: an environment file and modules assembled from
+// vasm text, written below a temporary folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/temp_dir.h"
+
+namespace vostel::test {
+
+struct GameFolder {
+  // `environment` is UTF-8 text; it is stored in Shift-JIS as data\VOSTEL.BMP.
+  explicit GameFolder(std::string_view environment = "TITLEBAR vostel|test\n");
+  // scenario\NAME.mjo from vasm text (the test fails on an assembly error).
+  void module(const std::string& name, std::string_view source);
+  // Runs vostel headless with the virtual clock on the folder; the exit code. Boxes go to
+  // boxes.jsonl, standard output to `out`.
+  int run(std::vector<std::string> extra_args = {}, std::string* out = nullptr);
+  std::string log() const;    // debugout.log, as UTF-8
+  std::string boxes() const;  // boxes.jsonl
+
+  TempDir dir;
+};
+
+}  // namespace vostel::test
