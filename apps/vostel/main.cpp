@@ -6,6 +6,7 @@
 
 #include "common/host_path.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/posix.h"
 #include "resource/sources.h"
 #include "shell/engine.h"
 #include "shell/startup.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
   }
   auto platform = vostel::make_platform(*options);
   if (!platform) return 1;
+  // SDL turns these signals into its quit event itself.
+  if (options->headless) vostel::termination_signals_install();
   const int code = vostel::run(*options, *platform);
   platform->exit_process(code);
 }

@@ -113,6 +113,12 @@ std::vector<std::pair<std::string, std::string>> settings_parse_file(std::string
   return values;
 }
 
+std::string settings_format_file(const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string file;
+  for (const auto& [n, v] : values) file += escape(n, true) + "=" + escape(v, false) + "\n";
+  return file;
+}
+
 std::optional<std::string> settings_file_path(Engine& engine) {
   const std::string key = "Software\\" + env_string(engine, EnvKey::kRegGlobal) + "\\" +
                           env_string(engine, EnvKey::kRegLocal) + "\\values";
@@ -146,8 +152,7 @@ int settings_set_string(Engine& engine, std::string_view name, std::string_view 
                               [&](const auto& v) { return same_name(v.first, utf8_name); }),
                values.end());
   values.emplace_back(utf8_name, cp932_to_utf8_lossy(text.substr(0, text.find('\0'))));
-  std::string file;
-  for (const auto& [n, v] : values) file += escape(n, true) + "=" + escape(v, false) + "\n";
+  const std::string file = settings_format_file(values);
   const size_t slash = path->rfind('/');
   if (slash != std::string::npos && !host_make_folders(path->substr(0, slash))) return -1;
   // Every write is whole and synced, so the flush request needs nothing more.

@@ -75,5 +75,7 @@ void settings_store_end(Engine& engine, int32_t window_left, int32_t window_top)
 
 // The file's values, for tests and tools (names and values as stored, UTF-8).
 std::vector<std::pair<std::string, std::string>> settings_parse_file(std::string_view text);
+// The file's text for these values; settings_parse_file gives them back.
+std::string settings_format_file(const std::vector<std::pair<std::string, std::string>>& values);
 
 }  // namespace vostel

@@ -6,11 +6,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 extern char** environ;
 
 namespace vostel {
+
+namespace {
+volatile std::sig_atomic_t g_termination = 0;
+void on_termination(int) { g_termination = 1; }
+}  // namespace
+
+void termination_signals_install() {
+  struct sigaction action {};
+  action.sa_handler = on_termination;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool termination_requested() { return g_termination != 0; }
 
 std::string runtime_dir() {
   if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return dir;

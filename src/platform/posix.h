@@ -27,4 +27,9 @@ class PosixServices {
 // the temporary folder.
 std::string runtime_dir();
 
+// SIGTERM and SIGINT only raise a flag, so the engine ends in order (read marks and settings
+// written) the next time it looks at its events. The SDL back end gets the same from SDL.
+void termination_signals_install();
+bool termination_requested();
+
 }  // namespace vostel

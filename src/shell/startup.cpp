@@ -46,7 +46,7 @@ void check_deadline(Engine& engine) {
 
 // The limit of the decoded-picture cache: half the available memory, within 4 MiB and 128 MiB.
 uint64_t picture_cache_limit() {
-  struct sysinfo info{};
+  struct sysinfo info {};
   uint64_t m = 1048576;
   if (::sysinfo(&info) == 0) m = static_cast<uint64_t>(info.freeram) * info.mem_unit;
   if (m < 8388608) return 4194304;
@@ -119,8 +119,7 @@ void create_window(Engine& engine) {
 void present_front(Engine& engine) {
   const Shell& shell = engine.shell;
   if (shell.front.empty()) return;
-  const FrameView frame{shell.front.data(), shell.width, shell.height,
-                        (shell.width * 3 + 3) & ~3};
+  const FrameView frame{shell.front.data(), shell.width, shell.height, (shell.width * 3 + 3) & ~3};
   engine.platform.present(frame, {});
 }
 

@@ -4,15 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "support/game_folder.h"
-
-extern char** environ;
 
 namespace vostel {
 namespace {
@@ -236,14 +233,17 @@ TEST(StartupTest, WhatIsMissingIsReported) {
     EXPECT_EQ(test::run_program(VOSTEL_BINARY, {"--headless", "--virtual-clock", "--box-log",
                                                 empty / "boxes.jsonl", empty.path()}),
               255);
-    EXPECT_THAT(test::read_file(empty / "boxes.jsonl"),
-                HasSubstr(R"("text":"起動に必要なファイルが不足しています。\nインストールの異常終了)"));
+    EXPECT_THAT(
+        test::read_file(empty / "boxes.jsonl"),
+        HasSubstr(R"("text":"起動に必要なファイルが不足しています。\nインストールの異常終了)"));
   }
   {
     GameFolder game;
     game.module("start", ".entry main\nmain:\n  ret\n");
     EXPECT_EQ(game.run({"--exit-after", "5000"}), 0);
-    EXPECT_THAT(game.boxes(), HasSubstr(R"("kind":"error","text":"[start.msj]に $init@GLOBAL 関数がありません")"));
+    EXPECT_THAT(
+        game.boxes(),
+        HasSubstr(R"("kind":"error","text":"[start.msj]に $init@GLOBAL 関数がありません")"));
   }
   {
     GameFolder game;
@@ -260,28 +260,40 @@ TEST(StartupTest, ASecondCopyOfTheSameGameIsRefused) {
   const std::string saved = old ? old : "";
   ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   GameFolder game("TITLEBAR 二重起動|テスト\n");
-  game.module("start", std::string(kInit) + ".entry main\nmain:\n  push.i 100000\n"
-                                            "  sysp time_wait 1\n  jmp main\n");
+  game.module("start", std::string(kInit) +
+                           ".entry main\nmain:\n  push.i 100000\n"
+                           "  sysp time_wait 1\n  jmp main\n");
   // The first copy runs on the real clock long enough for the second to start.
-  const std::string folder = game.dir.path();
-  std::vector<std::string> args{VOSTEL_BINARY, "--headless", "--exit-after", "3000", folder};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t first = 0;
-  ASSERT_EQ(::posix_spawn(&first, VOSTEL_BINARY, nullptr, nullptr, argv.data(), environ), 0);
+  const pid_t first = game.start({"--exit-after", "3000"});
+  ASSERT_GT(first, 0);
   ::usleep(700 * 1000);
   EXPECT_EQ(game.run(), 0);
   EXPECT_THAT(game.boxes(), HasSubstr(R"("caption":"二重起動 テスト")"));
   EXPECT_THAT(game.boxes(), HasSubstr(R"("text":"既に起動中です")"));
-  int status = 0;
-  ::waitpid(first, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 124);  // the first copy was not disturbed
+  EXPECT_EQ(GameFolder::finish(first), 124);  // the first copy was not disturbed
   if (old) {
     ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   } else {
     ::unsetenv("XDG_RUNTIME_DIR");
   }
+}
+
+TEST(StartupTest, TerminationSignalEndsTheRunInOrder) {
+  GameFolder game;
+  game.module("start", std::string(kInit) +
+                           ".entry main\nmain:\n  push.i 100000\n"
+                           "  sysp time_wait 1\n  jmp main\n");
+  const pid_t pid = game.start({"--exit-after", "20000"});
+  ASSERT_GT(pid, 0);
+  // The start-up marks the run as not yet ended in order; wait until it has.
+  for (int i = 0; i < 100 && game.settings().find("AbnormalTerminateFlg=1") == std::string::npos;
+       ++i) {
+    ::usleep(50 * 1000);
+  }
+  ASSERT_THAT(game.settings(), HasSubstr("AbnormalTerminateFlg=1"));
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(GameFolder::finish(pid), 0);
+  EXPECT_THAT(game.settings(), HasSubstr("AbnormalTerminateFlg=0"));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // vasm text, written below a temporary folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -17,8 +20,14 @@ struct GameFolder {
   // Runs vostel headless with the virtual clock on the folder; the exit code. Boxes go to
   // boxes.jsonl, standard output to `out`.
   int run(std::vector<std::string> extra_args = {}, std::string* out = nullptr);
+  // Starts the same run in the background (real clock unless `extra_args` ask for the virtual
+  // one); the child's pid, to be waited for with finish().
+  pid_t start(std::vector<std::string> extra_args = {});
+  static int finish(pid_t pid);
   std::string log() const;    // debugout.log, as UTF-8
   std::string boxes() const;  // boxes.jsonl
+  // The settings file the runs wrote (each game folder has its own settings root), as UTF-8.
+  std::string settings() const;
 
   TempDir dir;
 };

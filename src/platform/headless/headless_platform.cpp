@@ -10,6 +10,7 @@
 
 #include "common/host_path.h"
 #include "platform/headless/png_writer.h"
+#include "platform/posix.h"
 
 namespace vostel {
 namespace {
@@ -187,6 +188,13 @@ bool HeadlessPlatform::load_input_file(const std::string& path, std::string* err
 }
 
 void HeadlessPlatform::pump_events() {
+  if (!termination_seen_ && termination_requested()) {
+    termination_seen_ = true;
+    Event e;
+    e.type = EventType::kClose;
+    e.time = now_ms();
+    ready_.push_back(std::move(e));
+  }
   const uint32_t elapsed = now_ms() - start_;
   while (timed_next_ < timed_.size() && timed_[timed_next_].at_ms <= elapsed) {
     Event e = timed_[timed_next_].event;

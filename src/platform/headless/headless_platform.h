@@ -117,6 +117,7 @@ class HeadlessPlatform : public Platform {
   std::vector<TimedEvent> timed_;  // sorted by time, consumed from the front
   size_t timed_next_ = 0;
   std::deque<Event> ready_;
+  bool termination_seen_ = false;  // SIGTERM/SIGINT became one close event
   std::vector<uint8_t> last_frame_;
   int32_t frame_width_ = 0;
   int32_t frame_height_ = 0;
