@@ -23,13 +23,15 @@ const char* const kHelpText =
     "  --audio-out FILE        (--headless) the mixed sound as a WAV file      [not built yet]\n"
     "  --mute                  no sound                                        [not built yet]\n"
     "  --text-log              print the game's text lines on standard output  [not built yet]\n"
-    "  /DEBUG:<n>              attach the external debugger <n>                [not built yet]\n"
+    "  /DEBUG:<n>              attach the external debugger listening as <n>\n"
     "  --help                  this text\n"
     "\n"
-    "This build finds the game's data sources (folders and archives) and opens the window; the\n"
-    "script interpreter and the other subsystems arrive in later versions.\n"
+    "Settings go to ~/.config/vostel/registry/ (or $VOSTEL_REGISTRY_ROOT); saves, read marks\n"
+    "and debugout.log go below the game folder (see --save-dir).\n"
+    "This build runs the game's scripts (threads, events, waits, message boxes, settings, read\n"
+    "marks); pictures, text, sound and saves arrive in later versions.\n"
     "Exit codes: 0 normal end, 255 ended from an error box, 124 --exit-after reached,\n"
-    "2 bad command line.\n";
+    "1 the game folder or the window cannot be used, 2 bad command line.\n";
 
 namespace {
 

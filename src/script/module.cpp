@@ -7,6 +7,7 @@
 #include "common/encoding.h"
 #include "common/sjis.h"
 #include "resource/sources.h"
+#include "script/events.h"
 #include "script/interp.h"
 #include "script/memory.h"
 #include "script/readmarks.h"
@@ -248,13 +249,22 @@ void module_release_all(Engine& engine) {
 }
 
 void module_free_retired(Engine& engine) {
-  if (engine.modules.retired.empty()) return;
-  for (CallTarget& t : engine.interp.call_targets.entries) {
-    for (const auto& body : engine.modules.retired) {
+  auto& retired = engine.modules.retired;
+  if (retired.empty()) return;
+  // A permanent event handler made by the initialiser outlives every pass and still runs in the
+  // body it was registered from: that body stays.
+  const auto in_use = [&](const Body* body) {
+    return std::any_of(engine.events.handlers.begin(), engine.events.handlers.end(),
+                       [&](const EventHandler& h) { return h.handler.body == body; });
+  };
+  for (auto& body : retired) {
+    if (in_use(body.get())) continue;
+    for (CallTarget& t : engine.interp.call_targets.entries) {
       if (t.target.body == body.get() || body->contains(t.site)) t = CallTarget();
     }
+    body.reset();
   }
-  engine.modules.retired.clear();
+  retired.erase(std::remove(retired.begin(), retired.end(), nullptr), retired.end());
 }
 
 }  // namespace vostel

@@ -5,6 +5,7 @@
 
 #include "common/name_hash.h"
 #include "resource/sources.h"
+#include "script/events.h"
 #include "script/readmarks.h"
 #include "support/script_test.h"
 #include "varc/varc.h"
@@ -395,6 +396,14 @@ main:
   EXPECT_EQ(g.global_int("@reload_result@GLOBAL"), 10);  // finished in the old body
   EXPECT_EQ(g.global_int("@after@GLOBAL"), 2);           // the cached call follows the reload
   EXPECT_EQ(g.engine.modules.retired.size(), 1u);
+  // A permanent event handler registered from the old body keeps it through pass resets.
+  EventHandler handler;
+  handler.permanent = true;
+  handler.handler.body = g.engine.modules.retired.front().get();
+  g.engine.events.handlers.push_back(handler);
+  module_free_retired(g.engine);
+  EXPECT_EQ(g.engine.modules.retired.size(), 1u);
+  g.engine.events.handlers.clear();
   module_free_retired(g.engine);
   EXPECT_TRUE(g.engine.modules.retired.empty());
 }
