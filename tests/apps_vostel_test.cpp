@@ -56,8 +56,9 @@ TEST(VostelProgramTest, HelpAndBadCommandLines) {
 
 TEST(VostelProgramTest, HeadlessRunsEndByCloseOrByTheClock) {
   test::GameFolder game;
-  game.module("start", ".entry main\n.function $init@GLOBAL\n  push.i 0\n  ret\nmain:\n"
-                       "  push.i 100000\n  sysp time_wait 1\n  jmp main\n");
+  game.module("start",
+              ".entry main\n.function $init@GLOBAL\n  push.i 0\n  ret\nmain:\n"
+              "  push.i 100000\n  sysp time_wait 1\n  jmp main\n");
   test::write_file(game.dir / "close.txt", "500 close\n");
   EXPECT_EQ(game.run({"--exit-after", "2000", "--input", game.dir / "close.txt"}), 0);
   EXPECT_EQ(game.run({"--exit-after", "200", "--frames-dir", game.dir / "frames"}), 124);
@@ -95,14 +96,33 @@ TEST(VostelProgramTest, RunsInAWindowUnderTheDummyVideoDriver) {
   EXPECT_EQ(run_program(VOSTEL_BINARY, {"--exit-after", "300", VOSTEL_DEMO_GAME}), 124);
 }
 
-TEST(VostelProgramTest, RunsInAWindowUnderXvfb) {
-  if (run_program("/bin/sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) {
-    GTEST_SKIP() << "xvfb-run is not installed";
+// On a real X server the window carries the game's title (UTF-8 from the Shift-JIS "TITLEBAR",
+// "|" as a blank), as a window manager or a player's tools see it.
+TEST(VostelProgramTest, RunsInAWindowUnderXvfbTitledFromTheGame) {
+  if (run_program("/bin/sh", {"-c", "command -v xvfb-run && command -v xdotool"}) != 0) {
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   }
   ScopedEnv video("SDL_VIDEODRIVER", nullptr);
-  EXPECT_EQ(run_program("/usr/bin/xvfb-run",
-                        {"-a", VOSTEL_BINARY, "--exit-after", "500", VOSTEL_DEMO_GAME}),
-            124);
+  // Inside the X server: start the game, look for its window by title while it runs, then take
+  // its exit code; 99 when the window never showed. Titles are compared whole: xdotool's own
+  // search reads the Latin-1 title property, which cannot hold Japanese.
+  const char* script =
+      "\"$1\" --exit-after 4000 \"$2\" & pid=$!\n"
+      "found=0\n"
+      "for i in $(seq 60); do\n"
+      "  for id in $(xdotool search --name . 2>/dev/null); do\n"
+      "    [ \"$(xdotool getwindowname $id)\" = \"$3\" ] && found=1\n"
+      "  done\n"
+      "  [ $found = 1 ] && break\n"
+      "  sleep 0.05\n"
+      "done\n"
+      "wait $pid; rc=$?\n"
+      "[ $found = 1 ] || exit 99\n"
+      "exit $rc\n";
+  EXPECT_EQ(
+      run_program("/usr/bin/xvfb-run", {"-a", "/bin/sh", "-c", script, "sh", VOSTEL_BINARY,
+                                        VOSTEL_DEMO_GAME, "vostel デモ ― スクリプトエンジン"}),
+      124);
 }
 
 }  // namespace
