@@ -47,6 +47,7 @@ demo: build
 
 bench: build
 	$(RELEASE_DIR)/bench/vostel_bench
+	bench/idle-cpu $(RELEASE_DIR)/apps/vostel headless 10
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -103,6 +103,7 @@ void create_window(Engine& engine) {
   shell.height = std::max(1, env_int(engine, EnvKey::kClientHeight));
   const int32_t stride = (shell.width * 3 + 3) & ~3;
   shell.front.assign(static_cast<size_t>(stride) * static_cast<size_t>(shell.height), 0);
+  shell.front_changed = true;
   WindowDesc desc;
   desc.title = cp932_to_utf8_lossy(engine.title);
   desc.client_width = shell.width;
@@ -117,8 +118,11 @@ void create_window(Engine& engine) {
 }  // namespace
 
 void present_front(Engine& engine) {
-  const Shell& shell = engine.shell;
-  if (shell.front.empty()) return;
+  Shell& shell = engine.shell;
+  // The back ends repaint exposed windows themselves; an unchanged picture is not sent again,
+  // which keeps a game that waits for a click nearly idle.
+  if (shell.front.empty() || !shell.front_changed) return;
+  shell.front_changed = false;
   const FrameView frame{shell.front.data(), shell.width, shell.height, (shell.width * 3 + 3) & ~3};
   engine.platform.present(frame, {});
 }

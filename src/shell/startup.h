@@ -19,9 +19,9 @@ struct Engine;
 inline constexpr uint32_t kStartEventHash = 0x38579896;
 
 struct ShellOptions {
-  std::string debug_argument;              // "/DEBUG:<n>" as given, or empty
-  std::optional<uint32_t> exit_after_ms;   // end with exit code 124 after this long
-  bool fullscreen = false;                 // start in full screen
+  std::string debug_argument;             // "/DEBUG:<n>" as given, or empty
+  std::optional<uint32_t> exit_after_ms;  // end with exit code 124 after this long
+  bool fullscreen = false;                // start in full screen
   ScaleMode scale = ScaleMode::kFit;
 };
 
@@ -50,6 +50,7 @@ struct Shell {
   int32_t width = 640;
   int32_t height = 480;
   std::vector<uint8_t> front;
+  bool front_changed = true;  // set by whoever draws into `front`; cleared when presented
   // Window message handlers: every handler sees every event.
   std::vector<std::function<bool(Engine&, const Event&)>> handlers;
   // Lines 2 and 3 of the fast folder file, for the developer aids.
@@ -75,7 +76,7 @@ void shutdown_release(Engine& engine);
 
 // Dispatches pending window events to the handler chain (the run cycle's message dispatch).
 void dispatch_window_events(Engine& engine);
-// Shows the front page.
+// Shows the front page when it changed since it was last shown.
 void present_front(Engine& engine);
 
 }  // namespace vostel
