@@ -63,8 +63,11 @@ bool standard_reading(HandDecomposition& d, const TileCounts& counts, int pair,
 }  // namespace
 
 Readings hand_decompose(const HandSlots& hand, const HandSlots& flags) {
+  return hand_decompose(hand, flags, hand_count(hand, flags));
+}
+
+Readings hand_decompose(const HandSlots& hand, const HandSlots& flags, const TileCounts& counts) {
   Readings r;
-  const TileCounts counts = hand_count(hand, flags);
   const PairCandidates pairs = pair_candidates(counts);
   // A pair outside the one group that can hold it would leave that group's walk a tile short.
   const int group = standard_pair_group(counts);

@@ -51,6 +51,8 @@ struct Readings {
 // pair candidates whose greedy walk succeeds, then thirteen orphans (only without a standard
 // reading), then seven pairs (while fewer than three readings were found).
 Readings hand_decompose(const HandSlots& hand, const HandSlots& flags);
+// The same for a hand whose tiles in hand are already counted (hand_count).
+Readings hand_decompose(const HandSlots& hand, const HandSlots& flags, const TileCounts& counts);
 
 inline bool has_set(const HandDecomposition& d, int32_t type, int kind) {
   for (int i = 0; i < d.set_count && i < kMaxSets; ++i) {

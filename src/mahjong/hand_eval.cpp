@@ -20,9 +20,11 @@ void clear_result(HandEval& eval) {
 
 int32_t hand_evaluate(HandEval& eval, const MahjongRules& rules) {
   clear_result(eval);
-  if (hand_is_complete(eval.hand, eval.call_flags) == kNotComplete) return 0;
+  // Counted once for the shape test and the readings alike.
+  const TileCounts counts = hand_count(eval.hand, eval.call_flags);
+  if (counts_shape(counts) == kNotComplete) return 0;
 
-  Readings readings = hand_decompose(eval.hand, eval.call_flags);
+  Readings readings = hand_decompose(eval.hand, eval.call_flags, counts);
   const HandFacts facts = hand_facts(eval, rules);
   std::array<YakuList, kMaxReadings> yaku;
   for (int i = 0; i < readings.count; ++i) {

@@ -61,9 +61,8 @@ bool walk_sets(TileCounts& c, Take&& take) {
     return c.n[k + 1] >= 0 && c.n[k + 2] >= 0 && take(k, true);
   };
   for (int k = 1; k <= 29; ++k) {
+    if (c.n[k] == 0) continue;  // most kinds: cheaper than the jump through the switch
     switch (c.n[k]) {
-      case 0:
-        break;
       case 1:
         if (!run(k)) return false;
         break;
@@ -90,10 +89,8 @@ bool walk_sets(TileCounts& c, Take&& take) {
       return false;
     }
   }
-  for (const int8_t n : c.n) {
-    if (n != 0) return false;
-  }
-  return true;
+  // Kinds 1..29 and the honours are used up by now; tiles may be left only in unused kinds.
+  return c.n[0] == 0 && c.n[30] == 0 && c.n[38] == 0 && c.n[39] == 0;
 }
 
 }  // namespace vostel

@@ -13,16 +13,18 @@
 
 namespace vostel {
 
+// Left uninitialised on purpose: only the first `count` entries of a list are ever read, and an
+// evaluation keeps a list per reading.
 struct YakuEntry {
-  Yaku yaku = Yaku::kOther;
-  int32_t han = 0;
+  Yaku yaku;
+  int32_t han;
 };
 
 // More than any hand can hold at once: the longest list of checks gives 25.
 inline constexpr int kMaxYaku = 32;
 
 struct YakuList {
-  std::array<YakuEntry, kMaxYaku> items{};
+  std::array<YakuEntry, kMaxYaku> items;
   int count = 0;
   int32_t yaku_han = 0;  // dora left out: a hand needs some to win
   int32_t total_han = 0;
