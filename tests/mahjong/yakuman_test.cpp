@@ -94,6 +94,7 @@ TEST(MahjongYakumanTest, LimitHands) {
       {"million stones, the kan's fourth tile counts",
        make_hand("777m456m5m", "5m", {{kOpenKan, "9999m"}, {kPon, "888m"}}),
        {{"百万石", 100}}},
+      {"thirteen orphans", make_hand("19m19p19s1234567z", "9p"), {{"国士無双", 100}}},
       {"two at once",
        make_hand("777z111z2z", "2z", {{kPon, "555z"}, {kPon, "666z"}}),
        {{"字一色", 100}, {"大三元", 100}}},
