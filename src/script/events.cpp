@@ -67,18 +67,17 @@ void events_release_thread(Engine& engine, int32_t thread_id) {
   Events& events = engine.events;
   if (events.no_free) return;
   auto& list = events.handlers;
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const EventHandler& r) {
-                              return r.thread_id == thread_id && !r.permanent;
-                            }),
+  list.erase(std::remove_if(
+                 list.begin(), list.end(),
+                 [&](const EventHandler& r) { return r.thread_id == thread_id && !r.permanent; }),
              list.end());
 }
 
 void events_release_pass(Engine& engine) {
   auto& list = engine.events.handlers;
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [](const EventHandler& r) { return !r.permanent; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [](const EventHandler& r) { return !r.permanent; }),
+      list.end());
 }
 
 void events_release_all(Engine& engine) { engine.events.handlers.clear(); }

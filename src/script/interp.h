@@ -74,9 +74,9 @@ struct Interp {
   bool return_to_title = false;
   int32_t frame_skip_divisor = -1;  // from AGGSKIP, computed once
   bool main_thread_ended = false;
-  bool keep_sound_once = false;          // the next sound reset is skipped once
-  std::string start_module_override;     // the module the next pass starts with, once
-  bool line_read = false;  // the current line was already read (read marks)
+  bool keep_sound_once = false;       // the next sound reset is skipped once
+  std::string start_module_override;  // the module the next pass starts with, once
+  bool line_read = false;             // the current line was already read (read marks)
   VariableTable persistent;
   VariableTable globals;
   CallTargets call_targets;

@@ -268,8 +268,8 @@ bool frame_wait(Engine& engine, const BuiltinCall& call) {
 // the extra button pressed in the last 60 ms.
 int32_t click_bits(Engine& engine) {
   const ScriptThread& t = *engine.interp.thread;
-  int32_t bits = (t.pending_decide ? 1 : 0) | (t.pending_cancel ? 2 : 0) |
-                 (t.pending_middle ? 4 : 0);
+  int32_t bits =
+      (t.pending_decide ? 1 : 0) | (t.pending_cancel ? 2 : 0) | (t.pending_middle ? 4 : 0);
   if (take_press(engine, kSlotPageUp)) bits |= 8;
   if (take_press(engine, kSlotPageDown)) bits |= 16;
   if (take_press(engine, kSlotExtra)) bits |= 32;

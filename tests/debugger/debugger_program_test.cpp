@@ -43,8 +43,8 @@ main:
   sysp system_end 0
 )");
   DebugClient client(test::unique_debug_number());
-  std::vector<std::string> args{VOSTEL_BINARY, "--headless", "--virtual-clock",
-                                "--exit-after", "60000", client.argument(), game.dir.path()};
+  std::vector<std::string> args{VOSTEL_BINARY, "--headless",      "--virtual-clock", "--exit-after",
+                                "60000",       client.argument(), game.dir.path()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
