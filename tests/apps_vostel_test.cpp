@@ -94,6 +94,14 @@ TEST(VostelProgramTest, RunsInAWindowUnderTheDummyVideoDriver) {
   ScopedEnv video("SDL_VIDEODRIVER", "dummy");
   ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
   EXPECT_EQ(run_program(VOSTEL_BINARY, {"--exit-after", "300", VOSTEL_DEMO_GAME}), 124);
+  // A message box nobody answers does not outlast --exit-after either.
+  test::GameFolder game;
+  game.module("start",
+              ".entry main\n.function $init@GLOBAL\n  push.i 0\n  ret\nmain:\n"
+              "  push.s \"待っています\"\n  sysp msgbox 1\n  ret\n");
+  ScopedEnv registry("VOSTEL_REGISTRY_ROOT", (game.dir / "registry").c_str());
+  EXPECT_EQ(run_program(VOSTEL_BINARY, {"--exit-after", "1500", game.dir.path()}), 124);
+  EXPECT_THAT(game.settings(), HasSubstr("AbnormalTerminateFlg=1"));  // it ran the game
 }
 
 // On a real X server the window carries the game's title (UTF-8 from the Shift-JIS "TITLEBAR",

@@ -38,6 +38,7 @@ std::unique_ptr<Platform> make_platform(const Options& o) {
 #ifdef VOSTEL_HAVE_SDL
   SdlOptions s;
   s.mute = o.mute;
+  s.exit_after_ms = o.exit_after_ms;
   auto platform = std::make_unique<SdlPlatform>(s);
   std::string error;
   if (!platform->init(&error)) {

@@ -97,6 +97,7 @@ bool SdlPlatform::init(std::string* error) {
     return false;
   }
   session_.active = true;
+  started_ms_ = now_ms();
   // Without a display SDL quietly falls back to a driver that shows nothing; a player would see
   // no window at all. Tests ask for such a driver by name and get it.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -581,6 +582,9 @@ BoxAnswer SdlPlatform::window_box(BoxKind kind, std::span<const BoxChoice> choic
       if (!SDL_PollEvent(&e)) continue;
     } else {
       if (box_hook_) box_hook_();
+      if (options_.exit_after_ms && now_ms() - started_ms_ >= *options_.exit_after_ms) {
+        exit_process(124);
+      }
       if (!SDL_WaitEventTimeout(&e, kBoxIdleMs)) continue;
     }
     // Whatever the events change shows after the frames ImGui needs to take it in.

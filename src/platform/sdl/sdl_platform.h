@@ -34,6 +34,9 @@ struct SdlOptions {
   bool mute = false;  // for the audio mixer to come: open no device
   // Skips the accelerated renderer (also when VOSTEL_SOFTWARE_RENDER is set).
   bool software_render = false;
+  // --exit-after: the engine checks it between cycles, but a message box waits for the player
+  // inside the back end, so the box ends the run itself once this much time has passed.
+  std::optional<uint32_t> exit_after_ms;
 };
 
 struct SdlDeleter {
@@ -154,6 +157,7 @@ class SdlPlatform : public Platform {
   std::array<SdlPtr<SDL_Cursor>, 3> cursors_;  // arrow, hand, wait; made when first asked for
   std::optional<CursorShape> cursor_;          // what the engine asked for last
   uint32_t window_id_ = 0;
+  uint32_t started_ms_ = 0;  // the clock when SDL started (for exit_after_ms)
   uint32_t status_id_ = 0;
   ScaleMode scale_ = ScaleMode::kFit;
   int32_t client_w_ = 0;
