@@ -8,36 +8,14 @@
 #include "resource/sources.h"
 #include "shell/engine.h"
 #include "support/game_folder.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace vostel {
 namespace {
 
-// Sets (or, with nullptr, removes) an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 using test::run_program;
+using test::ScopedEnv;
 using test::TempDir;
 using ::testing::HasSubstr;
 

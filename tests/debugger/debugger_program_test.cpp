@@ -9,6 +9,7 @@
 
 #include "debugger/debug_client.h"
 #include "support/game_folder.h"
+#include "support/scoped_env.h"
 
 extern char** environ;
 
@@ -20,9 +21,7 @@ using test::DebugStop;
 
 TEST(DebuggerProgramTest, AttachesBreaksReadsAndLetsTheGameEnd) {
   test::TempDir runtime;
-  const char* old = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved = old ? old : "";
-  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  const test::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.path());
 
   test::GameFolder game;
   game.module("start", R"(
@@ -69,12 +68,6 @@ main:
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-
-  if (old) {
-    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_RUNTIME_DIR");
-  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/encoding.h"
 #include "common/host_path.h"
 #include "resource/environment.h"
+#include "support/scoped_env.h"
 #include "support/test_engine.h"
 
 namespace vostel {
@@ -17,19 +18,10 @@ namespace {
 using test::TempDir;
 using test::TestEngine;
 
-// Points the settings store at a folder of the test.
-class ScopedRegistryRoot {
- public:
-  explicit ScopedRegistryRoot(const std::string& root) {
-    ::setenv("VOSTEL_REGISTRY_ROOT", root.c_str(), 1);
-  }
-  ~ScopedRegistryRoot() { ::unsetenv("VOSTEL_REGISTRY_ROOT"); }
-};
-
 TEST(SettingsTest, AMissingKeyGivesDefaultsAndTheFirstWriteCreatesIt) {
   TempDir game;
   TempDir registry;
-  ScopedRegistryRoot root(registry.path());
+  const test::ScopedEnv root("VOSTEL_REGISTRY_ROOT", registry.path());
   TestEngine t(game.path());
   env_load_text(t.engine, "REG_GLOBAL Maker\nREG_LOCAL Game|One\nMUSICVOL 300\n");
   EXPECT_EQ(*settings_file_path(t.engine), registry / "Software/Maker/Game One/values");
@@ -59,7 +51,7 @@ TEST(SettingsTest, AMissingKeyGivesDefaultsAndTheFirstWriteCreatesIt) {
 TEST(SettingsTest, StartupValuesAreClampedAndWinStatIsResetAtOnce) {
   TempDir game;
   TempDir registry;
-  ScopedRegistryRoot root(registry.path());
+  const test::ScopedEnv root("VOSTEL_REGISTRY_ROOT", registry.path());
   const std::pair<const char*, std::pair<int32_t, int32_t>> cases[] = {
       // stored NANIDO / GameSpeed -> read NANIDO / GameSpeed
       {"NANIDO=9\nGameSpeed=abc\n", {4, 0}},
@@ -84,7 +76,7 @@ TEST(SettingsTest, StartupValuesAreClampedAndWinStatIsResetAtOnce) {
 TEST(SettingsTest, TheEndStoreWritesItsValuesInOrder) {
   TempDir game;
   TempDir registry;
-  ScopedRegistryRoot root(registry.path());
+  const test::ScopedEnv root("VOSTEL_REGISTRY_ROOT", registry.path());
   TestEngine t(game.path());
   t.engine.settings.nanido = 3;
   settings_set_int(t.engine, "AbnormalTerminateFlg", 1);
@@ -104,7 +96,7 @@ TEST(SettingsTest, TheEndStoreWritesItsValuesInOrder) {
 TEST(SettingsTest, AProcessKilledWhileWritingLeavesTheFileWhole) {
   TempDir game;
   TempDir registry;
-  ScopedRegistryRoot root(registry.path());
+  const test::ScopedEnv root("VOSTEL_REGISTRY_ROOT", registry.path());
   TestEngine t(game.path());
   const std::string file = *settings_file_path(t.engine);
   settings_set_int(t.engine, "Counter", 0);

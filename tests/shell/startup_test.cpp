@@ -255,27 +255,18 @@ TEST(StartupTest, WhatIsMissingIsReported) {
 }
 
 TEST(StartupTest, ASecondCopyOfTheSameGameIsRefused) {
-  test::TempDir runtime;
-  const char* old = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved = old ? old : "";
-  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   GameFolder game("TITLEBAR 二重起動|テスト\n");
   game.module("start", std::string(kInit) +
                            ".entry main\nmain:\n  push.i 100000\n"
                            "  sysp time_wait 1\n  jmp main\n");
   // The first copy runs on the real clock long enough for the second to start.
-  const pid_t first = game.start({"--exit-after", "3000"});
+  const pid_t first = game.start({"--exit-after", "5000"});
   ASSERT_GT(first, 0);
-  ::usleep(700 * 1000);
+  ASSERT_TRUE(game.wait_until_running());
   EXPECT_EQ(game.run(), 0);
   EXPECT_THAT(game.boxes(), HasSubstr(R"("caption":"二重起動 テスト")"));
   EXPECT_THAT(game.boxes(), HasSubstr(R"("text":"既に起動中です")"));
   EXPECT_EQ(GameFolder::finish(first), 124);  // the first copy was not disturbed
-  if (old) {
-    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_RUNTIME_DIR");
-  }
 }
 
 TEST(StartupTest, TerminationSignalEndsTheRunInOrder) {
@@ -285,12 +276,7 @@ TEST(StartupTest, TerminationSignalEndsTheRunInOrder) {
                            "  sysp time_wait 1\n  jmp main\n");
   const pid_t pid = game.start({"--exit-after", "20000"});
   ASSERT_GT(pid, 0);
-  // The start-up marks the run as not yet ended in order; wait until it has.
-  for (int i = 0; i < 100 && game.settings().find("AbnormalTerminateFlg=1") == std::string::npos;
-       ++i) {
-    ::usleep(50 * 1000);
-  }
-  ASSERT_THAT(game.settings(), HasSubstr("AbnormalTerminateFlg=1"));
+  ASSERT_TRUE(game.wait_until_running());
   ::kill(pid, SIGTERM);
   EXPECT_EQ(GameFolder::finish(pid), 0);
   EXPECT_THAT(game.settings(), HasSubstr("AbnormalTerminateFlg=0"));

@@ -2,11 +2,13 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 
 #include "common/encoding.h"
+#include "support/scoped_env.h"
 #include "support/script_test.h"
 
 extern char** environ;
@@ -21,34 +23,12 @@ void GameFolder::module(const std::string& name, std::string_view source) {
   write_file(dir / ("scenario/" + name + ".mjo"), ScriptGame::assemble(source));
 }
 
-namespace {
-
-// Settings go below the game folder, never to the user's own settings.
-class RegistryRoot {
- public:
-  explicit RegistryRoot(const std::string& root) {
-    if (const char* old = std::getenv("VOSTEL_REGISTRY_ROOT")) saved_ = old;
-    ::setenv("VOSTEL_REGISTRY_ROOT", root.c_str(), 1);
-  }
-  ~RegistryRoot() {
-    if (saved_) {
-      ::setenv("VOSTEL_REGISTRY_ROOT", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("VOSTEL_REGISTRY_ROOT");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
-}  // namespace
-
 int GameFolder::run(std::vector<std::string> extra_args, std::string* out) {
   std::vector<std::string> args{"--headless", "--virtual-clock", "--box-log", dir / "boxes.jsonl"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   args.push_back(dir.path());
-  const RegistryRoot root(dir / "registry");
+  // Settings go below the game folder, never to the user's own settings.
+  const ScopedEnv root("VOSTEL_REGISTRY_ROOT", dir / "registry");
   return run_program(VOSTEL_BINARY, args, out);
 }
 
@@ -59,7 +39,8 @@ pid_t GameFolder::start(std::vector<std::string> extra_args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const RegistryRoot root(dir / "registry");
+  // Settings go below the game folder, never to the user's own settings.
+  const ScopedEnv root("VOSTEL_REGISTRY_ROOT", dir / "registry");
   pid_t pid = 0;
   if (::posix_spawn(&pid, VOSTEL_BINARY, nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;
@@ -69,6 +50,14 @@ int GameFolder::finish(pid_t pid) {
   int status = 0;
   if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool GameFolder::wait_until_running() const {
+  for (int i = 0; i < 400; ++i) {
+    if (settings().find("AbnormalTerminateFlg=1") != std::string::npos) return true;
+    ::usleep(50 * 1000);
+  }
+  return false;
 }
 
 std::string GameFolder::settings() const {

@@ -24,6 +24,9 @@ struct GameFolder {
   // one); the child's pid, to be waited for with finish().
   pid_t start(std::vector<std::string> extra_args = {});
   static int finish(pid_t pid);
+  // Waits (up to 20 s) until a run has taken the game's lock and marked itself as running in
+  // the settings; false when it never did.
+  bool wait_until_running() const;
   std::string log() const;    // debugout.log, as UTF-8
   std::string boxes() const;  // boxes.jsonl
   // The settings file the runs wrote (each game folder has its own settings root), as UTF-8.
