@@ -284,6 +284,22 @@ uint8_t analyse(const uint8_t* p, const uint8_t* end) {
   }
 }
 
+// The element that n integer indices just below `end` name (topmost first, each wrapped into
+// its extent); false when an index is not an integer.
+inline bool int_element(const ScriptValue* end, int n, const ScriptArray& a, int64_t& k) {
+  const int32_t extents[3] = {a.extent1, a.extent2, a.extent3};
+  int64_t scale = 1;
+  for (int i = 0; i < n; ++i) {
+    const ScriptValue& x = end[-1 - i];
+    if (x.type != kTypeInt) return false;
+    int32_t r = x.i % extents[i];
+    if (r < 0) r += extents[i];
+    k += r * scale;
+    scale *= extents[i];
+  }
+  return true;
+}
+
 }  // namespace
 
 void run_fast(Interp& in, ScriptThread& t, uint64_t& budget) {
@@ -448,24 +464,7 @@ load : {
   if ((flags & 0x0718) != 0 || (flags & 7) > 4 || top >= cap) goto leave;
   ScriptValue* v = cell(pc + 2);
   if (!v || v->type != kTypeInt) goto leave;
-  int32_t& held = v->i;
-  int32_t taken = held;
-  switch (flags & 7) {
-    case 1:
-      taken = held = wrap_add(held, 1);
-      break;
-    case 2:
-      taken = held = wrap_sub(held, 1);
-      break;
-    case 3:
-      held = wrap_add(held, 1);
-      break;
-    case 4:
-      held = wrap_sub(held, 1);
-      break;
-    default:
-      break;
-  }
+  const int32_t taken = load_increment(v->i, flags & 7);
   stk[top].type = kTypeInt;
   stk[top].i = taken;
   ++top;
@@ -614,17 +613,8 @@ element_load : {
   if (!v || v->type != kTypeIntArray) goto leave;
   const ScriptArray& a = *v->a;
   if (a.element != kTypeInt || a.extent1 <= 0 || a.extent2 <= 0 || a.extent3 <= 0) goto leave;
-  const int32_t extents[3] = {a.extent1, a.extent2, a.extent3};
   int64_t k = 0;
-  int64_t scale = 1;
-  for (int i = 0; i < n; ++i) {
-    const ScriptValue& x = stk[top - 1 - i];
-    if (x.type != kTypeInt) goto leave;
-    int32_t r = x.i % extents[i];
-    if (r < 0) r += extents[i];
-    k += r * scale;
-    scale *= extents[i];
-  }
+  if (!int_element(&stk[top], n, a, k)) goto leave;
   top -= n;
   stk[top].type = kTypeInt;
   stk[top].i = a.ints()[k];
@@ -644,17 +634,8 @@ element_store : {
       stk[top - 1 - n].type != kTypeInt) {
     goto leave;
   }
-  const int32_t extents[3] = {a.extent1, a.extent2, a.extent3};
   int64_t k = 0;
-  int64_t scale = 1;
-  for (int i = 0; i < n; ++i) {
-    const ScriptValue& x = stk[top - 1 - i];
-    if (x.type != kTypeInt) goto leave;
-    int32_t r = x.i % extents[i];
-    if (r < 0) r += extents[i];
-    k += r * scale;
-    scale *= extents[i];
-  }
+  if (!int_element(&stk[top], n, a, k)) goto leave;
   top -= n;
   a.ints()[k] = stk[top - 1].i;
   if (rd16(pc) == 0x2D0) --top;

@@ -30,6 +30,29 @@ inline int32_t wrap_add(int32_t a, int32_t b) {
 inline int32_t wrap_sub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
+
+// Increment modes 1-4 of a load on an integer held somewhere (pre-/post-increment and
+// decrement); the value the load gives.
+inline int32_t load_increment(int32_t& held, int inc) {
+  int32_t taken = held;
+  switch (inc) {
+    case 1:
+      taken = held = wrap_add(held, 1);
+      break;
+    case 2:
+      taken = held = wrap_sub(held, 1);
+      break;
+    case 3:
+      held = wrap_add(held, 1);
+      break;
+    case 4:
+      held = wrap_sub(held, 1);
+      break;
+    default:
+      break;
+  }
+  return taken;
+}
 inline int32_t wrap_mul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }

@@ -60,23 +60,7 @@ ScriptValue* find_or_create(Ctx& c, const Triple& tr, uint8_t type) {
 
 // Increment modes and unary operators of loads, on an integer held somewhere.
 int32_t load_int(int32_t& held, int inc, int unary) {
-  int32_t taken = held;
-  switch (inc) {
-    case 1:
-      taken = held = wrap_add(held, 1);
-      break;
-    case 2:
-      taken = held = wrap_sub(held, 1);
-      break;
-    case 3:
-      held = wrap_add(held, 1);
-      break;
-    case 4:
-      held = wrap_sub(held, 1);
-      break;
-    default:
-      break;
-  }
+  const int32_t taken = load_increment(held, inc);
   switch (unary) {
     case 1:
       return wrap_sub(0, taken);
