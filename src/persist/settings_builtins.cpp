@@ -9,32 +9,26 @@
 namespace vostel {
 namespace {
 
-int32_t int_arg(Engine& engine, int32_t i) {
-  const ScriptValue& v = builtin_arg(engine, i);
-  return v.type == kTypeInt ? v.i : v.type == kTypeFloat ? float_to_int(v.f) : 0;
+bool effect_speed_get(Engine& e, const BuiltinCall&) {
+  return return_int(e, e.settings.effect_speed);
 }
-
-bool reply(Engine& engine, int32_t v) {
-  push_int(engine, v);
-  return true;
-}
-
-bool effect_speed_get(Engine& e, const BuiltinCall&) { return reply(e, e.settings.effect_speed); }
 bool moji_speed_get(Engine& e, const BuiltinCall&) {
   // A speed set by the message text for the current page wins over the user's.
   const int32_t page_speed =
       e.interp.hooks.text_speed_override ? e.interp.hooks.text_speed_override(e) : -1;
-  return reply(e, page_speed >= 0 ? page_speed : e.settings.moji_speed);
+  return return_int(e, page_speed >= 0 ? page_speed : e.settings.moji_speed);
 }
-bool auto_speed_get(Engine& e, const BuiltinCall&) { return reply(e, e.settings.auto_speed); }
-bool talk_male_get(Engine& e, const BuiltinCall&) { return reply(e, e.settings.talk_male); }
-bool talk_female_get(Engine& e, const BuiltinCall&) { return reply(e, e.settings.talk_female); }
+bool auto_speed_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings.auto_speed); }
+bool talk_male_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings.talk_male); }
+bool talk_female_get(Engine& e, const BuiltinCall&) {
+  return return_int(e, e.settings.talk_female);
+}
 
 // Scripts set what they like: no range check, as the engine has always done.
 bool store(Engine& engine, int32_t& variable, const char* name) {
-  variable = int_arg(engine, 1);
+  variable = builtin_int(engine, 1);
   settings_set_int(engine, name, variable);
-  return reply(engine, 0);
+  return return_int(engine, 0);
 }
 
 bool effect_speed_set(Engine& e, const BuiltinCall&) {
@@ -70,17 +64,17 @@ std::string text_arg(Engine& engine, int32_t i) {
 }
 
 bool registry_set_int(Engine& e, const BuiltinCall&) {
-  settings_set_int(e, text_arg(e, 1), int_arg(e, 2));
-  return reply(e, 0);
+  settings_set_int(e, text_arg(e, 1), builtin_int(e, 2));
+  return return_int(e, 0);
 }
 
 bool registry_set_string(Engine& e, const BuiltinCall&) {
   settings_set_string(e, text_arg(e, 1), text_arg(e, 2), false);
-  return reply(e, 0);
+  return return_int(e, 0);
 }
 
 bool registry_get_int(Engine& e, const BuiltinCall&) {
-  return reply(e, settings_get_int(e, text_arg(e, 1), int_arg(e, 2)));
+  return return_int(e, settings_get_int(e, text_arg(e, 1), builtin_int(e, 2)));
 }
 
 bool registry_get_string(Engine& e, const BuiltinCall&) {

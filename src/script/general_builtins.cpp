@@ -29,29 +29,13 @@ constexpr size_t kWorkingTextMax = 511;
 // Not pi / 180: the constant games were made with, kept so that positions come out the same.
 constexpr double kRadiansPerDegree = 0.017453292519444445;
 
-// Arguments are read by what they hold: the interpreter does not check built-in arguments, and
-// a number is never taken for a text.
-int32_t int_arg(Engine& engine, int32_t i) {
-  const ScriptValue& v = builtin_arg(engine, i);
-  return v.type == kTypeInt ? v.i : v.type == kTypeFloat ? float_to_int(v.f) : 0;
-}
-
-float float_arg(Engine& engine, int32_t i) {
-  const ScriptValue& v = builtin_arg(engine, i);
-  return v.type == kTypeFloat ? v.f : v.type == kTypeInt ? static_cast<float>(v.i) : 0.0f;
-}
-
 // The working copy of a text argument: up to its first zero byte, as the C strings of old ended
-// there, and cut to the working size without splitting a character.
+// there, and cut to the working size without splitting a character. A number is never taken for
+// a text.
 std::string text_arg(Engine& engine, int32_t i) {
   std::string_view s = as_text(builtin_arg(engine, i));
   s = s.substr(0, s.find('\0'));
   return sjis_truncate(s, kWorkingTextMax);
-}
-
-bool reply(Engine& engine, int32_t v) {
-  push_int(engine, v);
-  return true;
 }
 
 bool reply_float(Engine& engine, double v) {
@@ -140,13 +124,13 @@ int32_t decimal_int(std::string_view s) {
 // ---- Arithmetic and random numbers ----
 
 bool b_rand(Engine& engine, const BuiltinCall&) {
-  const int32_t n = int_arg(engine, 1);
+  const int32_t n = builtin_int(engine, 1);
   if (n == 0) {
     script_error(engine, sjis("乱数の種に０が指定されました。"));
-    return reply(engine, 0);
+    return return_int(engine, 0);
   }
   // Truncating division: a negative n gives the same remainders as its absolute value.
-  return reply(engine, random_next(engine) % n);
+  return return_int(engine, random_next(engine) % n);
 }
 
 bool b_rand_float(Engine& engine, const BuiltinCall&) {
@@ -156,26 +140,26 @@ bool b_rand_float(Engine& engine, const BuiltinCall&) {
 }
 
 bool b_max(Engine& engine, const BuiltinCall&) {
-  const int32_t a = int_arg(engine, 1);
-  const int32_t b = int_arg(engine, 2);
-  return reply(engine, a > b ? a : b);
+  const int32_t a = builtin_int(engine, 1);
+  const int32_t b = builtin_int(engine, 2);
+  return return_int(engine, a > b ? a : b);
 }
 
 bool b_min(Engine& engine, const BuiltinCall&) {
-  const int32_t a = int_arg(engine, 1);
-  const int32_t b = int_arg(engine, 2);
-  return reply(engine, a < b ? a : b);
+  const int32_t a = builtin_int(engine, 1);
+  const int32_t b = builtin_int(engine, 2);
+  return return_int(engine, a < b ? a : b);
 }
 
 bool b_abs(Engine& engine, const BuiltinCall&) {
-  const int32_t a = int_arg(engine, 1);
+  const int32_t a = builtin_int(engine, 1);
   // The most negative integer stays as it is, as on the machines games ran on.
-  return reply(engine, a < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a);
+  return return_int(engine, a < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a);
 }
 
 // The sign turns angles the other way: the screen's y axis points down.
 double radians_arg(Engine& engine) {
-  return -static_cast<double>(float_arg(engine, 1)) * kRadiansPerDegree;
+  return -static_cast<double>(builtin_float(engine, 1)) * kRadiansPerDegree;
 }
 
 bool b_deg_sin(Engine& e, const BuiltinCall&) { return reply_float(e, std::sin(radians_arg(e))); }
@@ -185,14 +169,14 @@ bool b_deg_tan(Engine& e, const BuiltinCall&) { return reply_float(e, std::tan(r
 // ---- Strings ----
 
 bool b_str_len(Engine& engine, const BuiltinCall&) {
-  return reply(engine, static_cast<int32_t>(sjis_char_count(text_arg(engine, 1))));
+  return return_int(engine, static_cast<int32_t>(sjis_char_count(text_arg(engine, 1))));
 }
 
 // Start and count are unsigned, so a negative one is very large.
 bool b_str_mid(Engine& engine, const BuiltinCall&) {
   const std::string s = text_arg(engine, 1);
-  const auto start = static_cast<uint32_t>(int_arg(engine, 2));
-  const auto count = static_cast<uint32_t>(int_arg(engine, 3));
+  const auto start = static_cast<uint32_t>(builtin_int(engine, 2));
+  const auto count = static_cast<uint32_t>(builtin_int(engine, 3));
   if (start >= sjis_char_count(s)) return reply_text(engine, "");
   const size_t from = skip_chars(s, 0, start);
   return reply_text(engine, std::string_view(s).substr(from, skip_chars(s, from, count) - from));
@@ -200,13 +184,13 @@ bool b_str_mid(Engine& engine, const BuiltinCall&) {
 
 bool b_str_left(Engine& engine, const BuiltinCall&) {
   const std::string s = text_arg(engine, 1);
-  const auto n = static_cast<uint32_t>(int_arg(engine, 2));
+  const auto n = static_cast<uint32_t>(builtin_int(engine, 2));
   return reply_text(engine, std::string_view(s).substr(0, skip_chars(s, 0, n)));
 }
 
 bool b_str_right(Engine& engine, const BuiltinCall&) {
   const std::string s = text_arg(engine, 1);
-  const auto n = static_cast<uint32_t>(int_arg(engine, 2));
+  const auto n = static_cast<uint32_t>(builtin_int(engine, 2));
   const size_t length = sjis_char_count(s);
   if (n >= length) return reply_text(engine, s);
   return reply_text(engine, std::string_view(s).substr(skip_chars(s, 0, length - n)));
@@ -214,11 +198,11 @@ bool b_str_right(Engine& engine, const BuiltinCall&) {
 
 // The second text compared with the first: positive when it sorts after it.
 bool b_str_compare(Engine& engine, const BuiltinCall&) {
-  return reply(engine, compare_chars(text_arg(engine, 2), text_arg(engine, 1), false));
+  return return_int(engine, compare_chars(text_arg(engine, 2), text_arg(engine, 1), false));
 }
 
 bool b_str_compare_nocase(Engine& engine, const BuiltinCall&) {
-  return reply(engine, compare_chars(text_arg(engine, 2), text_arg(engine, 1), true));
+  return return_int(engine, compare_chars(text_arg(engine, 2), text_arg(engine, 1), true));
 }
 
 // Matches start on character boundaries only, so a trail byte never begins one.
@@ -227,17 +211,17 @@ bool b_str_find(Engine& engine, const BuiltinCall&) {
   const std::string part = text_arg(engine, 2);
   int32_t index = 0;
   for (size_t i = 0; i + part.size() <= s.size(); i += sjis_char_len(s, i), ++index) {
-    if (s.compare(i, part.size(), part) == 0) return reply(engine, index);
+    if (s.compare(i, part.size(), part) == 0) return return_int(engine, index);
   }
-  return reply(engine, -1);
+  return return_int(engine, -1);
 }
 
 bool b_str_from_int(Engine& engine, const BuiltinCall&) {
-  return reply_text(engine, std::to_string(int_arg(engine, 1)));
+  return reply_text(engine, std::to_string(builtin_int(engine, 1)));
 }
 
 bool b_str_to_int(Engine& engine, const BuiltinCall&) {
-  return reply(engine, decimal_int(text_arg(engine, 1)));
+  return return_int(engine, decimal_int(text_arg(engine, 1)));
 }
 
 bool b_str_lower(Engine& engine, const BuiltinCall&) {
@@ -249,7 +233,7 @@ bool b_str_upper(Engine& engine, const BuiltinCall&) {
 }
 
 bool b_str_hash(Engine& engine, const BuiltinCall&) {
-  return reply(engine, static_cast<int32_t>(name_hash(sjis_to_lower(text_arg(engine, 1)))));
+  return return_int(engine, static_cast<int32_t>(name_hash(sjis_to_lower(text_arg(engine, 1)))));
 }
 
 // ---- Comma-separated fields ----
@@ -259,12 +243,12 @@ bool b_csv_count(Engine& engine, const BuiltinCall&) {
   const std::string s = text_arg(engine, 1);
   int32_t count = 1;
   for (const char c : s) count += c == ',' ? 1 : 0;
-  return reply(engine, count);
+  return return_int(engine, count);
 }
 
 bool b_csv_get(Engine& engine, const BuiltinCall&) {
   const std::string s = text_arg(engine, 1);
-  const int32_t n = int_arg(engine, 2);
+  const int32_t n = builtin_int(engine, 2);
   if (n < 0) return reply_text(engine, "");
   size_t from = 0;
   for (int32_t k = 0; k < n; ++k) {
@@ -319,27 +303,28 @@ std::string next_field(TextFile* file) {
 }
 
 bool b_text_open(Engine& engine, const BuiltinCall&) {
-  return reply(engine, text_file_open(engine, text_arg(engine, 1)));
+  return return_int(engine, text_file_open(engine, text_arg(engine, 1)));
 }
 
 // A handle that is not open closes nothing.
 bool b_text_close(Engine& engine, const BuiltinCall&) {
-  text_file_close(engine, int_arg(engine, 1));
-  return reply(engine, 0);
+  text_file_close(engine, builtin_int(engine, 1));
+  return return_int(engine, 0);
 }
 
 // A handle that is not open reads as a file at its end.
 bool b_text_read_int(Engine& engine, const BuiltinCall&) {
-  return reply(engine, decimal_int(next_field(text_file_find(engine, int_arg(engine, 1)))));
+  return return_int(engine,
+                    decimal_int(next_field(text_file_find(engine, builtin_int(engine, 1)))));
 }
 
 bool b_text_read_string(Engine& engine, const BuiltinCall&) {
-  const std::string field = next_field(text_file_find(engine, int_arg(engine, 1)));
+  const std::string field = next_field(text_file_find(engine, builtin_int(engine, 1)));
   return reply_text(engine, unquote(field));
 }
 
 bool b_text_read_line(Engine& engine, const BuiltinCall&) {
-  TextFile* file = text_file_find(engine, int_arg(engine, 1));
+  TextFile* file = text_file_find(engine, builtin_int(engine, 1));
   if (!file) return reply_text(engine, "");
   std::string line;
   if (!file->pending.empty()) {
@@ -355,23 +340,23 @@ bool b_text_read_line(Engine& engine, const BuiltinCall&) {
 // ---- Environment and switches ----
 
 bool b_client_width(Engine& engine, const BuiltinCall&) {
-  return reply(engine, env_int(engine, EnvKey::kClientWidth));
+  return return_int(engine, env_int(engine, EnvKey::kClientWidth));
 }
 
 bool b_client_height(Engine& engine, const BuiltinCall&) {
-  return reply(engine, env_int(engine, EnvKey::kClientHeight));
+  return return_int(engine, env_int(engine, EnvKey::kClientHeight));
 }
 
 // Released games never report missing voices or pictures to their players.
 bool b_report_no_voice(Engine& engine, const BuiltinCall&) {
-  return reply(engine, release_mode(engine) ? 0 : engine.settings.report_no_voice);
+  return return_int(engine, release_mode(engine) ? 0 : engine.settings.report_no_voice);
 }
 
 bool b_report_no_pic(Engine& engine, const BuiltinCall&) {
-  return reply(engine, release_mode(engine) ? 0 : engine.settings.report_no_pic);
+  return return_int(engine, release_mode(engine) ? 0 : engine.settings.report_no_pic);
 }
 
-bool b_nop(Engine& engine, const BuiltinCall&) { return reply(engine, 0); }
+bool b_nop(Engine& engine, const BuiltinCall&) { return return_int(engine, 0); }
 
 constexpr BuiltinDef kRows[] = {
     {"rand", BuiltinKind::kOrdinary, b_rand},

@@ -43,6 +43,21 @@ ScriptValue& builtin_arg(Engine& engine, int32_t i) {
 
 void push_int(Engine& engine, int32_t v) { push_slot(engine) = ScriptValue::of_int(v); }
 
+int32_t builtin_int(Engine& engine, int32_t i) {
+  const ScriptValue& v = builtin_arg(engine, i);
+  return v.type == kTypeInt ? v.i : v.type == kTypeFloat ? float_to_int(v.f) : 0;
+}
+
+float builtin_float(Engine& engine, int32_t i) {
+  const ScriptValue& v = builtin_arg(engine, i);
+  return v.type == kTypeFloat ? v.f : v.type == kTypeInt ? static_cast<float>(v.i) : 0.0f;
+}
+
+bool return_int(Engine& engine, int32_t v) {
+  push_int(engine, v);
+  return true;
+}
+
 void push_float(Engine& engine, float v) { push_slot(engine) = ScriptValue::of_float(v); }
 
 void push_string(Engine& engine, std::string_view text) {

@@ -99,6 +99,12 @@ ScriptValue& stack_top(Engine& engine);
 // Argument i (1 = first) of a built-in called with k arguments. An argument the caller did not
 // push reads as an integer 0.
 ScriptValue& builtin_arg(Engine& engine, int32_t i);
+// Argument i read by what it holds (the interpreter does not check built-in arguments): an
+// integer, a float truncated or widened, anything else (a text) 0.
+int32_t builtin_int(Engine& engine, int32_t i);
+float builtin_float(Engine& engine, int32_t i);
+// Pushes the built-in's integer result; true, so that a handler can return it.
+bool return_int(Engine& engine, int32_t v);
 void push_int(Engine& engine, int32_t v);
 void push_float(Engine& engine, float v);
 void push_string(Engine& engine, std::string_view text);

@@ -53,36 +53,31 @@ BoxAnswer script_box(Engine& engine, BoxKind kind, BoxButtons buttons, const std
                                      cp932_to_utf8_lossy(text));
 }
 
-bool reply(Engine& engine, int32_t v) {
-  push_int(engine, v);
-  return true;
-}
-
 // A box of the plain or warning family: its answer as 1 (OK, Yes, Retry) or 0.
 bool plain_box(Engine& engine, const BuiltinCall& call, BoxKind kind, BoxButtons buttons) {
   const BoxAnswer a = script_box(engine, kind, buttons, format_args(engine, call.argc));
-  if (buttons == BoxButtons::kOk) return reply(engine, 0);
-  return reply(engine, a == BoxAnswer::kOk || a == BoxAnswer::kYes || a == BoxAnswer::kRetry);
+  if (buttons == BoxButtons::kOk) return return_int(engine, 0);
+  return return_int(engine, a == BoxAnswer::kOk || a == BoxAnswer::kYes || a == BoxAnswer::kRetry);
 }
 
 // The error family is for authors: logged and shown outside release mode; a released game
 // answers as if the player had agreed.
 bool error_family(Engine& engine, const BuiltinCall& call, BoxButtons buttons) {
-  if (release_mode(engine)) return reply(engine, buttons == BoxButtons::kOk ? 0 : 1);
+  if (release_mode(engine)) return return_int(engine, buttons == BoxButtons::kOk ? 0 : 1);
   const std::string text = format_args(engine, call.argc);
   debug_log(engine, text);
   const BoxAnswer a = script_box(engine, BoxKind::kError, buttons, text);
-  if (buttons == BoxButtons::kOk) return reply(engine, 0);
-  return reply(engine, a == BoxAnswer::kOk || a == BoxAnswer::kYes || a == BoxAnswer::kRetry);
+  if (buttons == BoxButtons::kOk) return return_int(engine, 0);
+  return return_int(engine, a == BoxAnswer::kOk || a == BoxAnswer::kYes || a == BoxAnswer::kRetry);
 }
 
 bool debugout(Engine& engine, const BuiltinCall& call) {
   if (!release_mode(engine)) debug_log(engine, format_args(engine, call.argc));
-  return reply(engine, 0);
+  return return_int(engine, 0);
 }
 
 bool debug_mode(Engine& engine, const BuiltinCall&) {
-  return reply(engine, release_mode(engine) ? 0 : 1);
+  return return_int(engine, release_mode(engine) ? 0 : 1);
 }
 
 #define VOSTEL_PLAIN(name, kind, buttons)                               \

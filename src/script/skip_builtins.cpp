@@ -7,19 +7,9 @@
 namespace vostel {
 namespace {
 
-bool reply(Engine& engine, int32_t v) {
-  push_int(engine, v);
-  return true;
-}
-
-int32_t int_arg(Engine& engine, int32_t i) {
-  const ScriptValue& v = builtin_arg(engine, i);
-  return v.type == kTypeInt ? v.i : v.type == kTypeFloat ? float_to_int(v.f) : 0;
-}
-
 bool mode(Engine& engine, int32_t m) {
   set_skip_mode(engine, m);
-  return reply(engine, 0);
+  return return_int(engine, 0);
 }
 
 bool skip_off(Engine& e, const BuiltinCall&) { return mode(e, 0); }
@@ -27,36 +17,38 @@ bool skip_on(Engine& e, const BuiltinCall&) { return mode(e, 1); }
 bool skip_read_on(Engine& e, const BuiltinCall&) { return mode(e, 2); }
 bool auto_on(Engine& e, const BuiltinCall&) { return mode(e, 3); }
 bool skip_all_on(Engine& e, const BuiltinCall&) { return mode(e, 4); }
-bool auto_mode(Engine& e, const BuiltinCall&) { return reply(e, e.skip.auto_mode ? 1 : 0); }
-bool skip_check(Engine& e, const BuiltinCall&) { return reply(e, skipping_now(e) ? 1 : 0); }
-bool line_was_read(Engine& e, const BuiltinCall&) { return reply(e, e.interp.line_read ? 1 : 0); }
+bool auto_mode(Engine& e, const BuiltinCall&) { return return_int(e, e.skip.auto_mode ? 1 : 0); }
+bool skip_check(Engine& e, const BuiltinCall&) { return return_int(e, skipping_now(e) ? 1 : 0); }
+bool line_was_read(Engine& e, const BuiltinCall&) {
+  return return_int(e, e.interp.line_read ? 1 : 0);
+}
 bool auto_skips_set(Engine& e, const BuiltinCall&) {
-  e.skip.auto_skips = int_arg(e, 1) != 0;
-  return reply(e, 0);
+  e.skip.auto_skips = builtin_int(e, 1) != 0;
+  return return_int(e, 0);
 }
 bool skip_means_read_set(Engine& e, const BuiltinCall&) {
-  e.skip.skip_means_read = int_arg(e, 1) != 0;
-  return reply(e, 0);
+  e.skip.skip_means_read = builtin_int(e, 1) != 0;
+  return return_int(e, 0);
 }
 bool skip_hold(Engine& e, const BuiltinCall&) {
   ++e.skip.skip_hold;
   caps_lock_off(e);
-  return reply(e, 0);
+  return return_int(e, 0);
 }
 bool skip_release(Engine& e, const BuiltinCall&) {
   e.skip.skip_hold = 0;
-  return reply(e, 0);
+  return return_int(e, 0);
 }
 bool skip_state(Engine& e, const BuiltinCall&) {
   const SkipState& s = e.skip;
-  return reply(e, (s.skip_all ? 1 : 0) | (s.skip_read ? 2 : 0) | (s.auto_mode ? 4 : 0));
+  return return_int(e, (s.skip_all ? 1 : 0) | (s.skip_read ? 2 : 0) | (s.auto_mode ? 4 : 0));
 }
 bool skip_state_set(Engine& e, const BuiltinCall&) {
-  const int32_t bits = int_arg(e, 1);
+  const int32_t bits = builtin_int(e, 1);
   e.skip.skip_all = (bits & 1) != 0;
   e.skip.skip_read = (bits & 2) != 0;
   e.skip.auto_mode = (bits & 4) != 0;
-  return reply(e, 0);
+  return return_int(e, 0);
 }
 
 constexpr BuiltinDef kRows[] = {

@@ -23,16 +23,6 @@ constexpr int32_t kSlotCancel = 131;
 constexpr int32_t kSlotMiddle = 136;
 constexpr int32_t kSlotExtra = 147;
 
-int32_t int_arg(Engine& engine, int32_t i) {
-  const ScriptValue& v = builtin_arg(engine, i);
-  return v.type == kTypeInt ? v.i : v.type == kTypeFloat ? float_to_int(v.f) : 0;
-}
-
-bool reply(Engine& engine, int32_t v) {
-  push_int(engine, v);
-  return true;
-}
-
 CallFrame& frame(Engine& engine) { return engine.interp.thread->frame(); }
 int32_t now(Engine& engine) { return static_cast<int32_t>(frame_time(engine)); }
 
@@ -47,7 +37,7 @@ bool held(Engine& engine, int32_t slot) {
 // ---- Threads ----
 
 bool start(Engine& engine, const BuiltinCall& call, bool child) {
-  const auto hash = static_cast<uint32_t>(int_arg(engine, 1));
+  const auto hash = static_cast<uint32_t>(builtin_int(engine, 1));
   // Resolved in the caller's module first, as a call from there would be.
   const CodeRef target = module_find_function(engine, hash);
   ScriptThread& caller = *engine.interp.thread;
@@ -67,7 +57,7 @@ bool start(Engine& engine, const BuiltinCall& call, bool child) {
   push_int(engine, call.argc - 1);
   fresh.frames[0].base = fresh.frames[0].top;
   thread_switch(engine, &caller);
-  return reply(engine, fresh.id);
+  return return_int(engine, fresh.id);
 }
 
 bool thread_start(Engine& e, const BuiltinCall& c) { return start(e, c, false); }
@@ -75,10 +65,10 @@ bool thread_start_child(Engine& e, const BuiltinCall& c) { return start(e, c, tr
 
 bool thread_end(Engine& engine, const BuiltinCall& call) {
   ScriptThread& current = *engine.interp.thread;
-  const int32_t id = call.argc > 0 ? int_arg(engine, 1) : current.id;
+  const int32_t id = call.argc > 0 ? builtin_int(engine, 1) : current.id;
   if (id == 0) {
     script_error(engine, sjis("thread(0)の終了には$system_end()を使用してください"));
-    return reply(engine, 0);
+    return return_int(engine, 0);
   }
   if (id == current.id) set_turn_end(engine, kTurnFinished);
   if (ScriptThread* target = thread_find(engine, id)) {
@@ -88,46 +78,47 @@ bool thread_end(Engine& engine, const BuiltinCall& call) {
       target->state = kThreadToFree;
     }
   }
-  return reply(engine, 0);
+  return return_int(engine, 0);
 }
 
 bool thread_exists(Engine& e, const BuiltinCall&) {
-  return reply(e, thread_find(e, int_arg(e, 1)) ? 1 : 0);
+  return return_int(e, thread_find(e, builtin_int(e, 1)) ? 1 : 0);
 }
 
 bool thread_exit_handler(Engine& e, const BuiltinCall&) {
-  e.interp.thread->exit_handler = module_find_function(e, static_cast<uint32_t>(int_arg(e, 1)));
-  return reply(e, 0);
+  e.interp.thread->exit_handler = module_find_function(e, static_cast<uint32_t>(builtin_int(e, 1)));
+  return return_int(e, 0);
 }
 
 bool restart(Engine& engine, const BuiltinCall& call) {
   if (call.argc == 0) {
     threads_end_all(engine);
-    return reply(engine, 0);
+    return return_int(engine, 0);
   }
-  const int32_t flag = int_arg(engine, 1);
+  const int32_t flag = builtin_int(engine, 1);
   if (flag != 0) engine.interp.keep_sound_once = true;
   if (flag >= 0) threads_end_all(engine);
-  return reply(engine, 0);
+  return return_int(engine, 0);
 }
 
 bool restart_module(Engine& engine, const BuiltinCall&) {
   engine.interp.start_module_override = std::string(as_text(builtin_arg(engine, 1)));
   threads_end_all(engine);
-  return reply(engine, 0);
+  return return_int(engine, 0);
 }
 
 // ---- Events ----
 
 bool add_handler(Engine& engine, bool head) {
   const uint32_t event = name_hash(as_text(builtin_arg(engine, 1)));
-  const CodeRef handler = module_find_function(engine, static_cast<uint32_t>(int_arg(engine, 2)));
+  const CodeRef handler =
+      module_find_function(engine, static_cast<uint32_t>(builtin_int(engine, 2)));
   if (head) {
     event_add_head(engine, event, handler);
   } else {
     event_add(engine, event, handler);
   }
-  return reply(engine, 0);
+  return return_int(engine, 0);
 }
 
 bool event_add_tail(Engine& e, const BuiltinCall&) { return add_handler(e, false); }
@@ -181,30 +172,30 @@ bool send_thread(Engine& engine, const BuiltinCall& call) {
 
 // ---- Timers and waits ----
 
-bool timer_get(Engine& e, const BuiltinCall&) { return reply(e, now(e)); }
+bool timer_get(Engine& e, const BuiltinCall&) { return return_int(e, now(e)); }
 
 bool timer_ratio(Engine& engine, const BuiltinCall&) {
-  const int32_t start_time = int_arg(engine, 1);
-  const int32_t duration = int_arg(engine, 2);
-  const int32_t value = int_arg(engine, 3);
-  if (duration <= 0) return reply(engine, value);
+  const int32_t start_time = builtin_int(engine, 1);
+  const int32_t duration = builtin_int(engine, 2);
+  const int32_t value = builtin_int(engine, 3);
+  if (duration <= 0) return return_int(engine, value);
   const int64_t elapsed = std::llabs(int64_t{static_cast<int32_t>(now(engine) - start_time)});
   const int64_t r = int64_t{value} * std::min<int64_t>(elapsed, duration) / duration;
-  return reply(engine, static_cast<int32_t>(r));
+  return return_int(engine, static_cast<int32_t>(r));
 }
 
 bool finish(Engine& engine, int32_t result) {
   CallFrame& f = frame(engine);
   f.wait_until = 0;
   f.wait_aux = 0;
-  return reply(engine, result);
+  return return_int(engine, result);
 }
 
 bool time_wait(Engine& engine, const BuiltinCall&) {
   CallFrame& f = frame(engine);
   Interp& in = engine.interp;
   if (f.wait_until == 0) {
-    const int32_t t = int_arg(engine, 1);
+    const int32_t t = builtin_int(engine, 1);
     if (t >= 0) {
       f.wait_until = now(engine) + t;
       if (t == 0 && env_int(engine, EnvKey::kNoUpdateOnWait0) != 0) in.catch_up = true;
@@ -230,8 +221,8 @@ bool time_wait(Engine& engine, const BuiltinCall&) {
 bool time_wait_from(Engine& engine, const BuiltinCall&) {
   CallFrame& f = frame(engine);
   if (f.wait_until == 0) {
-    int32_t base = int_arg(engine, 1);
-    const int32_t interval = int_arg(engine, 2);
+    int32_t base = builtin_int(engine, 1);
+    const int32_t interval = builtin_int(engine, 2);
     const int64_t distance = std::llabs(int64_t{static_cast<int32_t>(now(engine) - base)});
     if (distance >= 10 * int64_t{interval}) base = now(engine);
     f.wait_until = base + interval;
@@ -251,7 +242,7 @@ bool frame_wait(Engine& engine, const BuiltinCall& call) {
   if (f.wait_until == 0) {
     f.wait_until = now(engine);
     f.wait_aux = static_cast<int32_t>(in.frame_counter);
-    const bool no_redraw = call.argc >= 2 && int_arg(engine, 2) != 0;
+    const bool no_redraw = call.argc >= 2 && builtin_int(engine, 2) != 0;
     if (!no_redraw) in.force_frame = true;
     return false;
   }
@@ -298,7 +289,7 @@ bool click_wait(Engine& engine, const BuiltinCall&) {
   return false;
 }
 
-bool click_state(Engine& e, const BuiltinCall&) { return reply(e, click_bits(e)); }
+bool click_state(Engine& e, const BuiltinCall&) { return return_int(e, click_bits(e)); }
 
 bool release_wait(Engine& engine, const BuiltinCall&) {
   CallFrame& f = frame(engine);
