@@ -181,4 +181,12 @@ std::string host_absolute(const std::string& host_path) {
   return host_path;
 }
 
+std::string host_user_dir(const char* variable, const char* below_home, const char* fallback) {
+  if (const char* dir = std::getenv(variable); dir && *dir) return dir;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::string(home) + "/" + below_home;
+  }
+  return fallback;
+}
+
 }  // namespace vostel

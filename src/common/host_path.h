@@ -61,4 +61,8 @@ bool host_same_device(const std::string& a, const std::string& b);
 // The absolute form of a host path (relative to the current directory); unchanged on failure.
 std::string host_absolute(const std::string& host_path);
 
+// A per-user base folder: $`variable` (XDG_CONFIG_HOME, XDG_DATA_HOME…) when set, else
+// $HOME/`below_home`, else `fallback`.
+std::string host_user_dir(const char* variable, const char* below_home, const char* fallback);
+
 }  // namespace vostel

@@ -24,16 +24,7 @@ constexpr size_t kFileLimit = 4u << 20;  // a values file larger than this is no
 
 std::string registry_root() {
   if (const char* root = std::getenv("VOSTEL_REGISTRY_ROOT"); root && *root) return root;
-  std::string config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-    config = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    config = home;
-    config += "/.config";
-  } else {
-    config = ".config";
-  }
-  return config + "/vostel/registry";
+  return host_user_dir("XDG_CONFIG_HOME", ".config", ".config") + "/vostel/registry";
 }
 
 std::string escape(std::string_view text, bool is_name) {

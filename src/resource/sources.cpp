@@ -420,15 +420,7 @@ std::optional<std::string> writable_path(Engine& engine, std::string_view relati
 bool release_mode(const Engine& engine) { return engine.sources.release_mode; }
 
 std::string fallback_writable_root(const std::string& game_dir) {
-  std::string data_home;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    data_home = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    data_home = home;
-    data_home += "/.local/share";
-  } else {
-    data_home = ".";
-  }
+  const std::string data_home = host_user_dir("XDG_DATA_HOME", ".local/share", ".");
   std::string game = host_absolute(game_dir);
   const size_t slash = game.rfind('/');
   if (slash != std::string::npos) game = game.substr(slash + 1);
