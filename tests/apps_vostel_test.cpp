@@ -89,13 +89,13 @@ TEST(VostelProgramTest, RunsInAWindowUnderXvfbTitledFromTheGame) {
     GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   }
   ScopedEnv video("SDL_VIDEODRIVER", nullptr);
-  // Inside the X server: start the game, look for its window by title while it runs, then take
+  // Inside the X server: start the game, look for its window by title as long as it runs, then take
   // its exit code; 99 when the window never showed. Titles are compared whole: xdotool's own
   // search reads the Latin-1 title property, which cannot hold Japanese.
   const char* script =
-      "\"$1\" --exit-after 4000 \"$2\" & pid=$!\n"
+      "\"$1\" --exit-after 6000 \"$2\" & pid=$!\n"
       "found=0\n"
-      "for i in $(seq 60); do\n"
+      "while kill -0 $pid 2>/dev/null; do\n"
       "  for id in $(xdotool search --name . 2>/dev/null); do\n"
       "    [ \"$(xdotool getwindowname $id)\" = \"$3\" ] && found=1\n"
       "  done\n"

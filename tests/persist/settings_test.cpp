@@ -100,15 +100,28 @@ TEST(SettingsTest, AProcessKilledWhileWritingLeavesTheFileWhole) {
   TestEngine t(game.path());
   const std::string file = *settings_file_path(t.engine);
   settings_set_int(t.engine, "Counter", 0);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
   if (child == 0) {
-    // Writes as fast as it can until it is killed.
+    ::close(ready[0]);
+    // Writes as fast as it can until it is killed; says so once both values are on disk, so a
+    // slow machine cannot kill it before it has written anything.
     for (int i = 1;; ++i) {
       settings_set_int(t.engine, "Counter", i);
       settings_set_string(t.engine, "Padding", std::string(static_cast<size_t>(i % 4000), 'p'));
+      if (i == 1) {
+        const char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        ::close(ready[1]);
+      }
     }
   }
-  ::usleep(200 * 1000);
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::usleep(100 * 1000);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   const std::string text = test::read_file(file);

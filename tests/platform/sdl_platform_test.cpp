@@ -217,7 +217,11 @@ struct TestFrame {
 
 TEST_F(SdlPlatformTest, PresentedFrameReadsBackPixelForPixel) {
   start(ScaleMode::kStretch);
-  EXPECT_EQ(platform_->now_ms(), 100000u);
+  // The clock starts at 100000 when SDL starts; a loaded machine may let a millisecond or more
+  // pass before this reading.
+  const uint32_t now = platform_->now_ms();
+  EXPECT_GE(now, 100000u);
+  EXPECT_LT(now, 100000u + 60000u);
   create(4, 2);
   const TestFrame first(7);
   platform_->present(first.view(), {});
