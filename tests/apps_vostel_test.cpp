@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <cstdlib>
 
 #include "platform/headless/headless_platform.h"
@@ -80,6 +81,22 @@ TEST(VostelProgramTest, RunsInAWindowUnderTheDummyVideoDriver) {
   ScopedEnv registry("VOSTEL_REGISTRY_ROOT", (game.dir / "registry").c_str());
   EXPECT_EQ(run_program(VOSTEL_BINARY, {"--exit-after", "1500", game.dir.path()}), 124);
   EXPECT_THAT(game.settings(), HasSubstr("AbnormalTerminateFlg=1"));  // it ran the game
+}
+
+// SDL turns SIGTERM into its quit event; the run still ends in order and says it ended well.
+TEST(VostelProgramTest, TerminationSignalEndsAWindowedRunInOrder) {
+  ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  test::GameFolder game;
+  game.module("start",
+              ".entry main\n.function $init@GLOBAL\n  push.i 0\n  ret\nmain:\n"
+              "  push.i 100000\n  sysp time_wait 1\n  jmp main\n");
+  const pid_t pid = game.start({"--exit-after", "20000"}, /*headless=*/false);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(game.wait_until_running());
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(test::GameFolder::finish(pid), 0);
+  EXPECT_THAT(game.settings(), HasSubstr("AbnormalTerminateFlg=0"));
 }
 
 // On a real X server the window carries the game's title (UTF-8 from the Shift-JIS "TITLEBAR",

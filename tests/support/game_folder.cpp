@@ -32,8 +32,9 @@ int GameFolder::run(std::vector<std::string> extra_args, std::string* out) {
   return run_program(VOSTEL_BINARY, args, out);
 }
 
-pid_t GameFolder::start(std::vector<std::string> extra_args) {
-  std::vector<std::string> args{VOSTEL_BINARY, "--headless", "--box-log", dir / "boxes.jsonl"};
+pid_t GameFolder::start(std::vector<std::string> extra_args, bool headless) {
+  std::vector<std::string> args{VOSTEL_BINARY, "--box-log", dir / "boxes.jsonl"};
+  if (headless) args.insert(args.begin() + 1, "--headless");
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   args.push_back(dir.path());
   std::vector<char*> argv;

@@ -21,8 +21,8 @@ struct GameFolder {
   // boxes.jsonl, standard output to `out`.
   int run(std::vector<std::string> extra_args = {}, std::string* out = nullptr);
   // Starts the same run in the background (real clock unless `extra_args` ask for the virtual
-  // one); the child's pid, to be waited for with finish().
-  pid_t start(std::vector<std::string> extra_args = {});
+  // one; in a window when not `headless`); the child's pid, to be waited for with finish().
+  pid_t start(std::vector<std::string> extra_args = {}, bool headless = true);
   static int finish(pid_t pid);
   // Waits (up to 20 s) until a run has taken the game's lock and marked itself as running in
   // the settings; false when it never did.
