@@ -102,14 +102,27 @@ TEST(VostelProgramTest, TerminationSignalEndsAWindowedRunInOrder) {
 // On a real X server the window carries the game's title (UTF-8 from the Shift-JIS "TITLEBAR",
 // "|" as a blank), as a window manager or a player's tools see it.
 TEST(VostelProgramTest, RunsInAWindowUnderXvfbTitledFromTheGame) {
-  if (run_program("/bin/sh", {"-c", "command -v xvfb-run && command -v xdotool"}) != 0) {
-    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  if (run_program("/bin/sh", {"-c", "command -v Xvfb && command -v xdotool"}) != 0) {
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
   }
   ScopedEnv video("SDL_VIDEODRIVER", nullptr);
-  // Inside the X server: start the game, look for its window by title as long as it runs, then take
-  // its exit code; 99 when the window never showed. Titles are compared whole: xdotool's own
-  // search reads the Latin-1 title property, which cannot hold Japanese.
+  TempDir scratch;
+  // The server picks a free display itself and names it once it takes connections, so runs
+  // side by side never share or race for one. Then: start the game, look for its window by title
+  // as long as it runs, take its exit code; 99 when the window never showed, 98 when the server
+  // did not start. Titles are compared whole: xdotool's own search reads the Latin-1 title
+  // property, which cannot hold Japanese.
   const char* script =
+      "Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>\"$4/display\" 2>\"$4/xvfb.log\" &\n"
+      "xpid=$!\n"
+      "trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
+      "for i in $(seq 400); do\n"
+      "  [ -s \"$4/display\" ] && break\n"
+      "  kill -0 $xpid 2>/dev/null || exit 98\n"
+      "  sleep 0.05\n"
+      "done\n"
+      "[ -s \"$4/display\" ] || exit 98\n"
+      "export DISPLAY=:$(head -n 1 \"$4/display\")\n"
       "\"$1\" --exit-after 6000 \"$2\" & pid=$!\n"
       "found=0\n"
       "while kill -0 $pid 2>/dev/null; do\n"
@@ -122,10 +135,10 @@ TEST(VostelProgramTest, RunsInAWindowUnderXvfbTitledFromTheGame) {
       "wait $pid; rc=$?\n"
       "[ $found = 1 ] || exit 99\n"
       "exit $rc\n";
-  EXPECT_EQ(
-      run_program("/usr/bin/xvfb-run", {"-a", "/bin/sh", "-c", script, "sh", VOSTEL_BINARY,
-                                        VOSTEL_DEMO_GAME, "vostel デモ ― スクリプトエンジン"}),
-      124);
+  EXPECT_EQ(run_program("/bin/sh", {"-c", script, "sh", VOSTEL_BINARY, VOSTEL_DEMO_GAME,
+                                    "vostel デモ ― スクリプトエンジン", scratch.path()}),
+            124)
+      << test::read_file(scratch / "xvfb.log");
 }
 
 }  // namespace
