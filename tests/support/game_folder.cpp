@@ -1,7 +1,6 @@
 #include "support/game_folder.h"
 
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,35 +22,35 @@ void GameFolder::module(const std::string& name, std::string_view source) {
   write_file(dir / ("scenario/" + name + ".mjo"), ScriptGame::assemble(source));
 }
 
-int GameFolder::run(std::vector<std::string> extra_args, std::string* out) {
-  std::vector<std::string> args{"--headless", "--virtual-clock", "--box-log", dir / "boxes.jsonl"};
+std::vector<std::string> GameFolder::arguments(std::vector<std::string> extra_args,
+                                               bool headless) const {
+  std::vector<std::string> args{"--box-log", dir / "boxes.jsonl"};
+  if (headless) args.insert(args.begin(), "--headless");
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   args.push_back(dir.path());
+  return args;
+}
+
+int GameFolder::run(std::vector<std::string> extra_args, std::string* out) {
+  extra_args.insert(extra_args.begin(), "--virtual-clock");
   // Settings go below the game folder, never to the user's own settings.
   const ScopedEnv root("VOSTEL_REGISTRY_ROOT", dir / "registry");
-  return run_program(VOSTEL_BINARY, args, out);
+  return run_program(VOSTEL_BINARY, arguments(std::move(extra_args), true), out);
 }
 
 pid_t GameFolder::start(std::vector<std::string> extra_args, bool headless) {
-  std::vector<std::string> args{VOSTEL_BINARY, "--box-log", dir / "boxes.jsonl"};
-  if (headless) args.insert(args.begin() + 1, "--headless");
-  args.insert(args.end(), extra_args.begin(), extra_args.end());
-  args.push_back(dir.path());
+  std::vector<std::string> args = arguments(std::move(extra_args), headless);
+  args.insert(args.begin(), VOSTEL_BINARY);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  // Settings go below the game folder, never to the user's own settings.
   const ScopedEnv root("VOSTEL_REGISTRY_ROOT", dir / "registry");
   pid_t pid = 0;
   if (::posix_spawn(&pid, VOSTEL_BINARY, nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;
 }
 
-int GameFolder::finish(pid_t pid) {
-  int status = 0;
-  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int GameFolder::finish(pid_t pid) { return wait_for_exit(pid); }
 
 bool GameFolder::wait_until_running() const {
   for (int i = 0; i < 400; ++i) {

@@ -33,6 +33,10 @@ struct GameFolder {
   std::string settings() const;
 
   TempDir dir;
+
+ private:
+  // The program's arguments after its name: the box log, `extra_args`, the folder.
+  std::vector<std::string> arguments(std::vector<std::string> extra_args, bool headless) const;
 };
 
 }  // namespace vostel::test

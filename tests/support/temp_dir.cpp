@@ -97,9 +97,13 @@ int run_program(const std::string& program, const std::vector<std::string>& args
   for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) captured.append(buf, n);
   ::close(pipe_fds[0]);
   if (rc != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
   if (out) *out = captured;
+  return wait_for_exit(pid);
+}
+
+int wait_for_exit(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

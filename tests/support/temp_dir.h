@@ -2,6 +2,8 @@
 // test, and small helpers to fill it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -38,5 +40,7 @@ void remove_all(const std::string& path);
 // Runs a program with arguments (no shell); its exit code, and its standard output in `out`.
 int run_program(const std::string& program, const std::vector<std::string>& args,
                 std::string* out = nullptr);
+// Waits for a child; its exit code, 128 + the signal that ended it, or -1.
+int wait_for_exit(pid_t pid);
 
 }  // namespace vostel::test
