@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
+#include "platform/platform.h"
 #include "script/interp.h"
 #include "script/module.h"
 #include "script/thread.h"

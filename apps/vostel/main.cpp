@@ -6,6 +6,7 @@
 
 #include "common/host_path.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/platform.h"
 #include "platform/posix.h"
 #include "resource/sources.h"
 #include "shell/engine.h"
@@ -59,13 +60,13 @@ int run(const Options& o, Platform& platform) {
   }
   Engine engine(platform, host_absolute(o.game_dir));
   if (!o.save_dir.empty()) {
-    engine.sources.save_dir = host_absolute(o.save_dir);
-    host_make_folders(engine.sources.save_dir);
+    engine.sources->save_dir = host_absolute(o.save_dir);
+    host_make_folders(engine.sources->save_dir);
   }
-  engine.shell.options.debug_argument = o.debug_arg;
-  engine.shell.options.exit_after_ms = o.exit_after_ms;
-  engine.shell.options.fullscreen = o.fullscreen;
-  engine.shell.options.scale = o.scale;
+  engine.shell->options.debug_argument = o.debug_arg;
+  engine.shell->options.exit_after_ms = o.exit_after_ms;
+  engine.shell->options.fullscreen = o.fullscreen;
+  engine.shell->options.scale = o.scale;
   run_game(engine);
 }
 

@@ -163,7 +163,7 @@ int settings_set_int(Engine& engine, std::string_view name, int32_t value) {
 }
 
 void settings_read_startup(Engine& engine) {
-  Settings& s = engine.settings;
+  Settings& s = *engine.settings;
   s.nanido = std::clamp(settings_get_int(engine, "NANIDO", 0), 0, 4);
   s.game_speed = std::clamp(settings_get_int(engine, "GameSpeed", 1), 0, 3);
   s.report_no_voice = settings_get_int(engine, "ReprotNoVoice", 1);
@@ -181,7 +181,7 @@ void settings_read_startup(Engine& engine) {
 }
 
 void settings_read_user(Engine& engine) {
-  Settings& s = engine.settings;
+  Settings& s = *engine.settings;
   s.effect_speed = settings_get_int(engine, "EffectSpeed", env_int(engine, EnvKey::kEffectSpeed));
   s.moji_speed = settings_get_int(engine, "MojiSpeed", env_int(engine, EnvKey::kMojiSpeed));
   s.auto_speed = settings_get_int(engine, "AutoSpeed", env_int(engine, EnvKey::kAutoSpeed));
@@ -195,7 +195,7 @@ void settings_read_user(Engine& engine) {
 }
 
 void settings_store_end(Engine& engine, int32_t window_left, int32_t window_top) {
-  const Settings& s = engine.settings;
+  const Settings& s = *engine.settings;
   settings_set_int(engine, "AbnormalTerminateFlg", 0);
   settings_set_int(engine, "WinStat", s.fullscreen ? 1 : 0);
   settings_set_int(engine, "NANIDO", s.nanido);

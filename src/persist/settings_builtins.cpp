@@ -10,18 +10,18 @@ namespace vostel {
 namespace {
 
 bool effect_speed_get(Engine& e, const BuiltinCall&) {
-  return return_int(e, e.settings.effect_speed);
+  return return_int(e, e.settings->effect_speed);
 }
 bool moji_speed_get(Engine& e, const BuiltinCall&) {
   // A speed set by the message text for the current page wins over the user's.
   const int32_t page_speed =
       e.interp.hooks.text_speed_override ? e.interp.hooks.text_speed_override(e) : -1;
-  return return_int(e, page_speed >= 0 ? page_speed : e.settings.moji_speed);
+  return return_int(e, page_speed >= 0 ? page_speed : e.settings->moji_speed);
 }
-bool auto_speed_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings.auto_speed); }
-bool talk_male_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings.talk_male); }
+bool auto_speed_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings->auto_speed); }
+bool talk_male_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings->talk_male); }
 bool talk_female_get(Engine& e, const BuiltinCall&) {
-  return return_int(e, e.settings.talk_female);
+  return return_int(e, e.settings->talk_female);
 }
 
 // Scripts set what they like: no range check, as the engine has always done.
@@ -32,13 +32,13 @@ bool store(Engine& engine, int32_t& variable, const char* name) {
 }
 
 bool effect_speed_set(Engine& e, const BuiltinCall&) {
-  return store(e, e.settings.effect_speed, "EffectSpeed");
+  return store(e, e.settings->effect_speed, "EffectSpeed");
 }
 bool moji_speed_set(Engine& e, const BuiltinCall&) {
-  return store(e, e.settings.moji_speed, "MojiSpeed");
+  return store(e, e.settings->moji_speed, "MojiSpeed");
 }
 bool auto_speed_set(Engine& e, const BuiltinCall&) {
-  return store(e, e.settings.auto_speed, "AutoSpeed");
+  return store(e, e.settings->auto_speed, "AutoSpeed");
 }
 
 // The playing streams of the kind follow the new master volume (once sound is there).
@@ -50,13 +50,13 @@ bool volume_set(Engine& engine, int32_t& variable, const char* name, int kind) {
 }
 
 bool music_volume_set(Engine& e, const BuiltinCall&) {
-  return volume_set(e, e.settings.music_volume, "MusicVolume", 0);
+  return volume_set(e, e.settings->music_volume, "MusicVolume", 0);
 }
 bool voice_volume_set(Engine& e, const BuiltinCall&) {
-  return volume_set(e, e.settings.voice_volume, "VoiceVolume", 1);
+  return volume_set(e, e.settings->voice_volume, "VoiceVolume", 1);
 }
 bool sound_volume_set(Engine& e, const BuiltinCall&) {
-  return volume_set(e, e.settings.sound_volume, "SoundVolume", 2);
+  return volume_set(e, e.settings->sound_volume, "SoundVolume", 2);
 }
 
 std::string text_arg(Engine& engine, int32_t i) {

@@ -58,7 +58,7 @@ const EnvKeyInfo& env_key_info(EnvKey key) { return kKeys[static_cast<size_t>(ke
 
 int env_load(Engine& engine, std::string_view file_name) {
   auto stream = Ffopen(engine, file_name, "rt");
-  Environment& env = engine.env;
+  Environment& env = *engine.env;
   env.store =
       read_key_values([&](std::string& line) { return stream->gets(line, kKeyValueLineMax); });
   env.loaded = true;
@@ -69,7 +69,7 @@ int env_load(Engine& engine, std::string_view file_name) {
 
 void env_load_text(Engine& engine, std::string_view text) {
   size_t at = 0;
-  Environment& env = engine.env;
+  Environment& env = *engine.env;
   env.store = read_key_values([&](std::string& line) {
     if (at >= text.size()) return false;
     size_t end = text.find('\n', at);
@@ -85,7 +85,7 @@ void env_load_text(Engine& engine, std::string_view text) {
 }
 
 const std::string* env_find(const Engine& engine, std::string_view key) {
-  return engine.env.store.find(key);
+  return engine.env->store.find(key);
 }
 
 int32_t env_get_int(const Engine& engine, std::string_view key, int32_t fallback) {
@@ -100,7 +100,7 @@ std::string env_get_string(const Engine& engine, std::string_view key, size_t si
 }
 
 int32_t env_int(Engine& engine, EnvKey key) {
-  auto& cached = engine.env.ints[static_cast<size_t>(key)];
+  auto& cached = engine.env->ints[static_cast<size_t>(key)];
   if (!cached) {
     const EnvKeyInfo& info = env_key_info(key);
     cached = env_get_int(engine, info.name, info.int_default);
@@ -109,7 +109,7 @@ int32_t env_int(Engine& engine, EnvKey key) {
 }
 
 const std::string& env_string(Engine& engine, EnvKey key) {
-  auto& cached = engine.env.strings[static_cast<size_t>(key)];
+  auto& cached = engine.env->strings[static_cast<size_t>(key)];
   if (!cached) {
     const EnvKeyInfo& info = env_key_info(key);
     cached = env_get_string(engine, info.name, info.max_length + 1, sjis(info.string_default));

@@ -10,6 +10,7 @@
 #include "common/encoding.h"
 #include "common/host_path.h"
 #include "common/sjis.h"
+#include "platform/platform.h"
 #include "resource/sources.h"
 #include "script/report.h"
 #include "shell/engine.h"
@@ -25,7 +26,7 @@ constexpr size_t kCopyChunk = 1 << 20;
 // The first `count` non-empty lines of the fast folder file (stops reading after them).
 std::vector<std::string> read_lines(Engine& engine, size_t count) {
   std::vector<std::string> lines;
-  const std::string& dir = engine.sources.game_dir;
+  const std::string& dir = engine.sources->game_dir;
   auto path = host_find(dir, "fastread.inf");
   std::unique_ptr<DataStream> in = path ? DataStream::open(*path, "rt") : nullptr;
   if (!in) {
@@ -98,7 +99,7 @@ std::optional<std::string> fast_folder_host_path(const std::string& game_dir,
 }
 
 void fast_folder_read_first(Engine& engine) {
-  Sources& s = engine.sources;
+  Sources& s = *engine.sources;
   if (s.release_mode) return;
   const auto lines = read_lines(engine, 1);
   if (lines.empty()) return;
@@ -118,12 +119,12 @@ void fast_folder_read_first(Engine& engine) {
 
 FastFolderExtras fast_folder_read_second(Engine& engine) {
   FastFolderExtras extras;
-  if (engine.sources.release_mode) return extras;
+  if (engine.sources->release_mode) return extras;
   const auto lines = read_lines(engine, 3);
   if (!lines.empty()) {
-    if (const auto folder = fast_folder_host_path(engine.sources.game_dir, lines[0])) {
-      std::lock_guard guard(engine.sources.lock);
-      engine.sources.fast_folder = *folder;
+    if (const auto folder = fast_folder_host_path(engine.sources->game_dir, lines[0])) {
+      std::lock_guard guard(engine.sources->lock);
+      engine.sources->fast_folder = *folder;
     }
   }
   if (lines.size() > 1) extras.script_source_folder = lines[1];
@@ -132,12 +133,12 @@ FastFolderExtras fast_folder_read_second(Engine& engine) {
 }
 
 void refresh_archive_copy(Engine& engine, std::string_view name) {
-  const std::string& fast = engine.sources.fast_folder;
+  const std::string& fast = engine.sources->fast_folder;
   if (fast.empty()) return;
   const std::string file_name = std::string(name) + ".arc";
   const auto copy = host_path_for_write(fast, file_name);
   if (!copy) return;
-  const auto game = host_find(engine.sources.game_dir, file_name);
+  const auto game = host_find(engine.sources->game_dir, file_name);
   struct stat game_st {};
   if (!game || ::stat(game->c_str(), &game_st) != 0 || !S_ISREG(game_st.st_mode) ||
       ::access(game->c_str(), R_OK) != 0) {

@@ -11,6 +11,7 @@
 #include "common/host_path.h"
 #include "common/name_hash.h"
 #include "common/sjis.h"
+#include "platform/platform.h"
 #include "resource/fast_folder.h"
 #include "script/report.h"
 #include "shell/engine.h"
@@ -95,8 +96,8 @@ uint32_t clamp_size(uint64_t size) {
 }
 
 void pump_while_scanning(Engine& engine) {
-  if (++engine.sources.files_since_pump >= kFilesPerPump) {
-    engine.sources.files_since_pump = 0;
+  if (++engine.sources->files_since_pump >= kFilesPerPump) {
+    engine.sources->files_since_pump = 0;
     engine.platform.pump_events();
   }
 }
@@ -143,7 +144,7 @@ void index_folder(Engine& engine, DataSource& source, const std::string& host_di
 // Tries `name`.arc: below the base folder when one is set and the file is there, else in the
 // game folder. True when a valid archive was taken into `source`.
 bool try_archive(Engine& engine, DataSource& source, std::string_view name) {
-  Sources& s = engine.sources;
+  Sources& s = *engine.sources;
   const std::string file_name = std::string(name) + ".arc";
   std::optional<std::string> path;
   if (!s.base_folder.empty()) path = host_find(s.base_folder, file_name);
@@ -202,7 +203,7 @@ void FolderIndex::add(uint32_t hash, uint32_t dir, std::string host_name, std::s
 }
 
 int source_register(Engine& engine, std::string_view name, bool audio_only) {
-  Sources& s = engine.sources;
+  Sources& s = *engine.sources;
   std::lock_guard guard(s.lock);
   std::unique_ptr<DataSource> fresh;
   DataSource* source = find_registered(s, name);
@@ -252,8 +253,8 @@ const std::vector<std::pair<std::string, bool>>& startup_source_names() {
 
 void sources_register_startup(Engine& engine) {
   source_register(engine, "update", false);
-  engine.sources.release_mode = source_register(engine, "fastdata", false) == 1;
-  if (!engine.sources.release_mode) {
+  engine.sources->release_mode = source_register(engine, "fastdata", false) == 1;
+  if (!engine.sources->release_mode) {
     engine.platform.status_show("BOOTING VOSTEL...", "フォルダ情報の読み込み中…");
   }
   fast_folder_read_first(engine);
@@ -271,7 +272,7 @@ void sources_register_scenario(Engine& engine) {
 
 std::unique_ptr<DataStream> source_open(Engine& engine, std::string_view name,
                                         std::string_view mode) {
-  Sources& s = engine.sources;
+  Sources& s = *engine.sources;
   std::lock_guard guard(s.lock);
   const LookupKey key(name);
   auto open_below_base = [&]() -> std::unique_ptr<DataStream> {
@@ -312,7 +313,7 @@ std::unique_ptr<DataStream> Ffopen(Engine& engine, std::string_view name, std::s
 }
 
 std::optional<std::string> source_locate(Engine& engine, std::string_view name) {
-  Sources& s = engine.sources;
+  Sources& s = *engine.sources;
   std::lock_guard guard(s.lock);
   const LookupKey key(name);
   auto below_base = [&]() -> std::optional<std::string> {
@@ -346,7 +347,7 @@ bool source_exists(Engine& engine, std::string_view name) {
 }
 
 uint32_t source_size(Engine& engine, std::string_view name) {
-  Sources& s = engine.sources;
+  Sources& s = *engine.sources;
   std::lock_guard guard(s.lock);
   const LookupKey key(name);
   auto below_base = [&]() -> std::optional<uint64_t> {
@@ -377,7 +378,7 @@ uint32_t source_size(Engine& engine, std::string_view name) {
 }
 
 uint32_t source_file_time(Engine& engine, std::string_view name) {
-  Sources& s = engine.sources;
+  Sources& s = *engine.sources;
   std::lock_guard guard(s.lock);
   const LookupKey key(name);
   auto time_of = [](const std::string& path) -> std::optional<uint64_t> {
@@ -404,12 +405,12 @@ uint32_t source_file_time(Engine& engine, std::string_view name) {
 }
 
 void set_base_folder(Engine& engine, std::string host_folder) {
-  std::lock_guard guard(engine.sources.lock);
-  engine.sources.base_folder = std::move(host_folder);
+  std::lock_guard guard(engine.sources->lock);
+  engine.sources->base_folder = std::move(host_folder);
 }
 
 std::optional<std::string> writable_path(Engine& engine, std::string_view relative) {
-  Sources& s = engine.sources;
+  Sources& s = *engine.sources;
   std::lock_guard guard(s.lock);
   const std::string& root = !s.save_dir.empty()      ? s.save_dir
                             : !s.fast_folder.empty() ? s.fast_folder
@@ -417,7 +418,7 @@ std::optional<std::string> writable_path(Engine& engine, std::string_view relati
   return host_path_for_write(root, relative);
 }
 
-bool release_mode(const Engine& engine) { return engine.sources.release_mode; }
+bool release_mode(const Engine& engine) { return engine.sources->release_mode; }
 
 std::string fallback_writable_root(const std::string& game_dir) {
   const std::string data_home = host_user_dir("XDG_DATA_HOME", ".local/share", ".");

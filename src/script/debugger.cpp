@@ -12,6 +12,7 @@
 #include <span>
 
 #include "common/encoding.h"
+#include "platform/platform.h"
 #include "platform/posix.h"
 #include "script/interp.h"
 #include "script/report.h"
@@ -129,7 +130,7 @@ void release_strings(Debugger& d) {
 }
 
 void drop_link(Engine& engine, const char* why) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   if (!d.attached()) return;
   debug_logf(engine, "debugger : link closed (%s)", why);
   d.link.reset();
@@ -144,7 +145,7 @@ bool check(Engine& engine, Io io) {
 
 bool write_frame(Engine& engine, uint32_t tag, uint32_t message, int32_t w, int32_t l,
                  std::span<const uint8_t> data = {}) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   if (!d.attached()) return false;
   return check(engine, write_all(d.link.get(), encode(tag, message, w, l, data), d.inbox));
 }
@@ -152,7 +153,7 @@ bool write_frame(Engine& engine, uint32_t tag, uint32_t message, int32_t w, int3
 // The first complete frame of the inbox. A frame that breaks the format ends the link, since
 // nothing after it can be trusted to start where it seems to.
 std::optional<Frame> take_frame(Engine& engine) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   if (d.inbox.size() < 4) return std::nullopt;
   const uint32_t size = get32(d.inbox.data());
   if (size < kDebugHeaderSize - 4 || size > kDebugHeaderSize - 4 + kDebugDataMax) {
@@ -193,7 +194,7 @@ void serve_frame(Engine& engine, const Frame& f) {
 // link is gone.
 int32_t send_message(Engine& engine, uint32_t message, int32_t w, int32_t l,
                      std::span<const uint8_t> data = {}) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   if (!d.attached()) return 0;
   if (d.sends_waiting >= kNestingMax) {
     drop_link(engine, "messages nested too deeply");
@@ -226,7 +227,7 @@ int32_t send_message(Engine& engine, uint32_t message, int32_t w, int32_t l,
 // debugger had something.
 bool dispatch_once(Engine& engine) {
   const int served = debugger_serve(engine);
-  if (engine.debugger.chained_dispatch) engine.debugger.chained_dispatch(engine);
+  if (engine.debugger->chained_dispatch) engine.debugger->chained_dispatch(engine);
   return served > 0;
 }
 
@@ -263,8 +264,8 @@ void send_value(Engine& engine, const ScriptValue& v) {
   put32(bytes, v.hash);
   put32(bytes + 4, v.type);
   put32(bytes + 8, v.scope);
-  put32(bytes + 12, payload(engine.debugger, v));
-  send_message(engine, kDebugCopyData, engine.debugger.handle, kDebugCopyValue, bytes);
+  put32(bytes + 12, payload(*engine.debugger, v));
+  send_message(engine, kDebugCopyData, engine.debugger->handle, kDebugCopyValue, bytes);
 }
 
 // Local slot `w` of the current frame (negative slots are the arguments), when it lies on the
@@ -288,17 +289,17 @@ ScriptString* reported_string(const Debugger& d, int32_t id) {
 }
 
 int32_t send_text(Engine& engine, int32_t id) {
-  const ScriptString* s = reported_string(engine.debugger, id);
+  const ScriptString* s = reported_string(*engine.debugger, id);
   if (!s) return -1;
   const std::string_view text = s->view().substr(0, kDebugDataMax - 1);
   std::vector<uint8_t> bytes(text.begin(), text.end());
   bytes.push_back(0);
-  send_message(engine, kDebugCopyData, engine.debugger.handle, kDebugCopyText, bytes);
+  send_message(engine, kDebugCopyData, engine.debugger->handle, kDebugCopyText, bytes);
   return 0;
 }
 
 int32_t add_breakpoint(Engine& engine, uint32_t hash, int32_t line) {
-  std::vector<Breakpoint>& table = engine.debugger.breakpoints;
+  std::vector<Breakpoint>& table = engine.debugger->breakpoints;
   for (const Breakpoint& b : table) {
     if (b.module_hash == hash && b.line == line) return 1;
   }
@@ -311,7 +312,7 @@ int32_t add_breakpoint(Engine& engine, uint32_t hash, int32_t line) {
 }
 
 int32_t remove_breakpoint(Engine& engine, uint32_t hash, int32_t line) {
-  std::vector<Breakpoint>& table = engine.debugger.breakpoints;
+  std::vector<Breakpoint>& table = engine.debugger->breakpoints;
   const auto it = std::find_if(table.begin(), table.end(), [&](const Breakpoint& b) {
     return b.module_hash == hash && b.line == line;
   });
@@ -322,7 +323,7 @@ int32_t remove_breakpoint(Engine& engine, uint32_t hash, int32_t line) {
 
 // Stepping is only taken while stopped, where the current thread and depth mean something.
 int32_t step(Engine& engine, bool Debugger::*mode) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   if (!d.stopped) return 0;
   const ScriptThread* t = engine.interp.thread;
   if (mode && t) {
@@ -336,7 +337,7 @@ int32_t step(Engine& engine, bool Debugger::*mode) {
 
 // The question is asked with the error icon, as the other complaints about a broken run are.
 bool ask_wait_longer(Engine& engine) {
-  if (engine.reports.before_error) engine.reports.before_error();
+  if (engine.reports->before_error) engine.reports->before_error();
   engine.platform.window_to_front();
   return engine.platform.message_box(
              BoxKind::kError, BoxButtons::kYesNo, cp932_to_utf8_lossy(engine.title),
@@ -344,7 +345,7 @@ bool ask_wait_longer(Engine& engine) {
 }
 
 void wait_for_debugger(Engine& engine) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   for (;;) {
     d.acks = 0;
     debugger_message(engine, kDebugBreakClear, 0, 0);
@@ -362,19 +363,19 @@ void wait_for_debugger(Engine& engine) {
 
 void install_hooks(Engine& engine) {
   // A second attach after a broken link must not chain our hooks onto themselves.
-  if (engine.debugger.hooks_installed) return;
-  engine.debugger.hooks_installed = true;
+  if (engine.debugger->hooks_installed) return;
+  engine.debugger->hooks_installed = true;
   InterpHooks& hooks = engine.interp.hooks;
-  engine.debugger.chained_dispatch = std::move(hooks.dispatch_messages);
+  engine.debugger->chained_dispatch = std::move(hooks.dispatch_messages);
   hooks.dispatch_messages = [](Engine& e) {
     debugger_serve(e);
-    if (e.debugger.chained_dispatch) e.debugger.chained_dispatch(e);
+    if (e.debugger->chained_dispatch) e.debugger->chained_dispatch(e);
   };
   hooks.debugger_line = [previous = std::move(hooks.debugger_line)](Engine& e, int32_t line) {
     if (previous) previous(e, line);
     debugger_line(e, line);
   };
-  engine.reports.exit_hook = [&engine, previous = std::move(engine.reports.exit_hook)] {
+  engine.reports->exit_hook = [&engine, previous = std::move(engine.reports->exit_hook)] {
     if (previous) previous();
     debugger_detach(engine);
   };
@@ -421,7 +422,7 @@ bool debugger_peer_allowed(int fd, uid_t uid) {
 }
 
 bool debugger_attach(Engine& engine, std::string_view argument) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   if (d.attached()) return true;
   const std::optional<uint64_t> number = debugger_number(argument);
   if (!number) return false;
@@ -457,7 +458,7 @@ bool debugger_attach(Engine& engine, std::string_view argument) {
 }
 
 void debugger_line(Engine& engine, int32_t line) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   ScriptThread* t = engine.interp.thread;
   // A stop never nests: whatever runs while we wait does not stop again.
   if (!d.attached() || d.at_line || !t) return;
@@ -492,7 +493,7 @@ void debugger_line(Engine& engine, int32_t line) {
 }
 
 int debugger_serve(Engine& engine) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   // Inside one of our sends the waiting send takes the frames itself: its answer must not be
   // taken here.
   if (d.sends_waiting > 0) return 0;
@@ -512,7 +513,7 @@ int debugger_serve(Engine& engine) {
 }
 
 int32_t debugger_message(Engine& engine, uint32_t message, int32_t w, int32_t l) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   const uint32_t hash = static_cast<uint32_t>(w);
   switch (message) {
     case kDebugAck:
@@ -565,7 +566,7 @@ int32_t debugger_message(Engine& engine, uint32_t message, int32_t w, int32_t l)
 }
 
 void debugger_detach(Engine& engine) {
-  Debugger& d = engine.debugger;
+  Debugger& d = *engine.debugger;
   if (d.attached()) {
     write_frame(engine, kDebugTagPost, kDebugExit, 0, 0);
     d.link.reset();

@@ -21,16 +21,16 @@ void run_in_thread(Engine& engine, ScriptThread& thread, const CodeRef& handler,
 }  // namespace
 
 void event_add(Engine& engine, uint32_t event_hash, CodeRef handler) {
-  engine.events.handlers.push_back({engine.interp.thread->id, false, event_hash, handler});
+  engine.events->handlers.push_back({engine.interp.thread->id, false, event_hash, handler});
 }
 
 void event_add_head(Engine& engine, uint32_t event_hash, CodeRef handler) {
-  auto& list = engine.events.handlers;
+  auto& list = engine.events->handlers;
   list.insert(list.begin(), {engine.interp.thread->id, false, event_hash, handler});
 }
 
 void event_send(Engine& engine, uint32_t event_hash, std::span<const ScriptValue> values) {
-  Events& events = engine.events;
+  Events& events = *engine.events;
   for (size_t i = 0; i < events.handlers.size();) {
     const EventHandler r = events.handlers[i];
     if (r.event_hash != event_hash) {
@@ -53,7 +53,7 @@ void event_send(Engine& engine, uint32_t event_hash, std::span<const ScriptValue
 
 void event_send_to_thread(Engine& engine, int32_t thread_id, uint32_t event_hash,
                           std::span<const ScriptValue> values) {
-  const auto& handlers = engine.events.handlers;
+  const auto& handlers = engine.events->handlers;
   for (size_t i = handlers.size(); i-- > 0;) {
     if (handlers[i].event_hash != event_hash) continue;
     ScriptThread* thread = thread_find(engine, thread_id);
@@ -64,7 +64,7 @@ void event_send_to_thread(Engine& engine, int32_t thread_id, uint32_t event_hash
 }
 
 void events_release_thread(Engine& engine, int32_t thread_id) {
-  Events& events = engine.events;
+  Events& events = *engine.events;
   if (events.no_free) return;
   auto& list = events.handlers;
   list.erase(std::remove_if(
@@ -74,16 +74,16 @@ void events_release_thread(Engine& engine, int32_t thread_id) {
 }
 
 void events_release_pass(Engine& engine) {
-  auto& list = engine.events.handlers;
+  auto& list = engine.events->handlers;
   list.erase(
       std::remove_if(list.begin(), list.end(), [](const EventHandler& r) { return !r.permanent; }),
       list.end());
 }
 
-void events_release_all(Engine& engine) { engine.events.handlers.clear(); }
+void events_release_all(Engine& engine) { engine.events->handlers.clear(); }
 
 void events_make_permanent(Engine& engine) {
-  for (EventHandler& r : engine.events.handlers) r.permanent = true;
+  for (EventHandler& r : engine.events->handlers) r.permanent = true;
 }
 
 }  // namespace vostel

@@ -349,11 +349,11 @@ bool b_client_height(Engine& engine, const BuiltinCall&) {
 
 // Released games never report missing voices or pictures to their players.
 bool b_report_no_voice(Engine& engine, const BuiltinCall&) {
-  return return_int(engine, release_mode(engine) ? 0 : engine.settings.report_no_voice);
+  return return_int(engine, release_mode(engine) ? 0 : engine.settings->report_no_voice);
 }
 
 bool b_report_no_pic(Engine& engine, const BuiltinCall&) {
-  return return_int(engine, release_mode(engine) ? 0 : engine.settings.report_no_pic);
+  return return_int(engine, release_mode(engine) ? 0 : engine.settings->report_no_pic);
 }
 
 bool b_nop(Engine& engine, const BuiltinCall&) { return return_int(engine, 0); }

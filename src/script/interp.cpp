@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/encoding.h"
+#include "platform/platform.h"
+#include "resource/environment.h"
 #include "script/exec.h"
 #include "script/report.h"
 #include "script/skip.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/encoding.h"
+#include "platform/platform.h"
 #include "script/report.h"
 #include "shell/engine.h"
 

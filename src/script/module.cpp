@@ -213,7 +213,7 @@ CodeRef module_find_function(Engine& engine, uint32_t hash) {
   if (CodeRef found = module_lookup_function(engine, hash, caller); found.address) return found;
   // The report is shown even in release mode, and the lookup is not repeated: the only way on
   // is Cancel.
-  engine.sources.release_mode = false;
+  engine.sources->release_mode = false;
   for (;;) {
     script_errorf(engine,
                   sjis("関数 [%08X] がメモリ上に発見できませんでした。\n関数が存在する場合には、"
@@ -254,7 +254,7 @@ void module_free_retired(Engine& engine) {
   // A permanent event handler made by the initialiser outlives every pass and still runs in the
   // body it was registered from: that body stays.
   const auto in_use = [&](const Body* body) {
-    return std::any_of(engine.events.handlers.begin(), engine.events.handlers.end(),
+    return std::any_of(engine.events->handlers.begin(), engine.events->handlers.end(),
                        [&](const EventHandler& h) { return h.handler.body == body; });
   };
   for (auto& body : retired) {

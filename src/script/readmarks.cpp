@@ -17,7 +17,7 @@
 namespace vostel {
 
 int32_t readmarks_find(Engine& engine, std::string_view name) {
-  const auto& records = engine.readmarks.records;
+  const auto& records = engine.readmarks->records;
   // Newest first, as the engine's list is kept.
   for (size_t i = records.size(); i-- > 0;) {
     if (records[i] && sjis_equal_nocase(records[i]->name, name)) return static_cast<int32_t>(i + 1);
@@ -26,7 +26,7 @@ int32_t readmarks_find(Engine& engine, std::string_view name) {
 }
 
 int32_t readmarks_add(Engine& engine, ReadMarks record) {
-  auto& records = engine.readmarks.records;
+  auto& records = engine.readmarks->records;
   records.push_back(std::make_unique<ReadMarks>(std::move(record)));
   return static_cast<int32_t>(records.size());
 }
@@ -34,9 +34,9 @@ int32_t readmarks_add(Engine& engine, ReadMarks record) {
 int32_t readmarks_attach(Engine& engine, std::string_view name, uint32_t line_count) {
   const int32_t found = readmarks_find(engine, name);
   if (found) {
-    ReadMarks* record = engine.readmarks.get(found);
+    ReadMarks* record = engine.readmarks->get(found);
     if (line_count != 0 && record->line_count == line_count) return found;
-    engine.readmarks.records[static_cast<size_t>(found) - 1].reset();
+    engine.readmarks->records[static_cast<size_t>(found) - 1].reset();
   }
   if (line_count == 0) return 0;
   ReadMarks fresh;
@@ -54,7 +54,7 @@ void mark_line(Engine& engine, int32_t line) {
     const ScriptModule* module = frame.body ? frame.body->module : nullptr;
     frame.read_marks = module && module->read_marks ? module->read_marks : kReadMarksNone;
   }
-  ReadMarks* record = engine.readmarks.get(frame.read_marks);
+  ReadMarks* record = engine.readmarks->get(frame.read_marks);
   if (!record) {
     // A call into a module without marks leaves the flag as the caller's line set it.
     if (thread.depth == 0) in.line_read = false;
@@ -98,7 +98,7 @@ std::vector<ReadMarks> readmarks_parse(std::span<const uint8_t> file) {
 }
 
 void readmarks_load(Engine& engine) {
-  ReadMarkList& list = engine.readmarks;
+  ReadMarkList& list = *engine.readmarks;
   if (list.loaded) return;
   list.loaded = true;
   const auto path = writable_path(engine, kReadMarkFile);
@@ -117,7 +117,7 @@ void readmarks_load(Engine& engine) {
 }
 
 void readmarks_save(Engine& engine) {
-  ReadMarkList& list = engine.readmarks;
+  ReadMarkList& list = *engine.readmarks;
   std::vector<uint8_t> file;
   for (size_t i = list.records.size(); i-- > 0;) {
     const ReadMarks* r = list.records[i].get();

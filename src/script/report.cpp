@@ -7,6 +7,7 @@
 
 #include "common/encoding.h"
 #include "common/strformat.h"
+#include "platform/platform.h"
 #include "resource/sources.h"
 #include "script/interp.h"
 #include "shell/engine.h"
@@ -19,7 +20,7 @@ BoxAnswer show_box(Engine& engine, BoxKind kind, BoxButtons buttons, std::string
   const std::string cut = sjis_truncate(text, kBoxTextMax);
   const std::string utf8 = cp932_to_utf8_lossy(cut);
   const auto& hook =
-      kind == BoxKind::kError ? engine.reports.before_error : engine.reports.before_warning;
+      kind == BoxKind::kError ? engine.reports->before_error : engine.reports->before_warning;
   if (hook) hook();
   if (to_clipboard) engine.platform.clipboard_set_text(utf8);
   engine.platform.window_to_front();
@@ -131,9 +132,9 @@ void debug_logf(Engine& engine, const char* format, ...) {
 }
 
 void end_program(Engine& engine, int code) {
-  if (!engine.reports.exiting) {
-    engine.reports.exiting = true;
-    if (engine.reports.exit_hook) engine.reports.exit_hook();
+  if (!engine.reports->exiting) {
+    engine.reports->exiting = true;
+    if (engine.reports->exit_hook) engine.reports->exit_hook();
   }
   engine.platform.exit_process(code);
   std::_Exit(code & 0xFF);  // not reached: back ends end the process themselves

@@ -22,7 +22,7 @@ void take_press(Engine& engine, int32_t slot) {
 }  // namespace
 
 void set_skip_mode(Engine& engine, int32_t mode) {
-  SkipState& s = engine.skip;
+  SkipState& s = *engine.skip;
   switch (mode) {
     case 0:
       s.skip_all = s.skip_read = s.auto_mode = false;
@@ -57,11 +57,11 @@ void set_skip_mode(Engine& engine, int32_t mode) {
 
 void caps_lock_off(Engine& engine) {
   if (engine.interp.hooks.input_captured && engine.interp.hooks.input_captured(engine)) return;
-  engine.skip.caps_lock = false;
+  engine.skip->caps_lock = false;
 }
 
 bool skipping_now(Engine& engine) {
-  SkipState& s = engine.skip;
+  SkipState& s = *engine.skip;
   if (s.skip_hold != 0) return false;
   if (s.skip_all) return true;
   if (s.caps_lock || s.skip_read) {
@@ -85,7 +85,7 @@ bool skipping_now(Engine& engine) {
 }
 
 void skip_reset(Engine& engine) {
-  SkipState& s = engine.skip;
+  SkipState& s = *engine.skip;
   s.skip_all = s.skip_read = s.auto_mode = false;
 }
 

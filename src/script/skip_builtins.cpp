@@ -17,37 +17,37 @@ bool skip_on(Engine& e, const BuiltinCall&) { return mode(e, 1); }
 bool skip_read_on(Engine& e, const BuiltinCall&) { return mode(e, 2); }
 bool auto_on(Engine& e, const BuiltinCall&) { return mode(e, 3); }
 bool skip_all_on(Engine& e, const BuiltinCall&) { return mode(e, 4); }
-bool auto_mode(Engine& e, const BuiltinCall&) { return return_int(e, e.skip.auto_mode ? 1 : 0); }
+bool auto_mode(Engine& e, const BuiltinCall&) { return return_int(e, e.skip->auto_mode ? 1 : 0); }
 bool skip_check(Engine& e, const BuiltinCall&) { return return_int(e, skipping_now(e) ? 1 : 0); }
 bool line_was_read(Engine& e, const BuiltinCall&) {
   return return_int(e, e.interp.line_read ? 1 : 0);
 }
 bool auto_skips_set(Engine& e, const BuiltinCall&) {
-  e.skip.auto_skips = builtin_int(e, 1) != 0;
+  e.skip->auto_skips = builtin_int(e, 1) != 0;
   return return_int(e, 0);
 }
 bool skip_means_read_set(Engine& e, const BuiltinCall&) {
-  e.skip.skip_means_read = builtin_int(e, 1) != 0;
+  e.skip->skip_means_read = builtin_int(e, 1) != 0;
   return return_int(e, 0);
 }
 bool skip_hold(Engine& e, const BuiltinCall&) {
-  ++e.skip.skip_hold;
+  ++e.skip->skip_hold;
   caps_lock_off(e);
   return return_int(e, 0);
 }
 bool skip_release(Engine& e, const BuiltinCall&) {
-  e.skip.skip_hold = 0;
+  e.skip->skip_hold = 0;
   return return_int(e, 0);
 }
 bool skip_state(Engine& e, const BuiltinCall&) {
-  const SkipState& s = e.skip;
+  const SkipState& s = *e.skip;
   return return_int(e, (s.skip_all ? 1 : 0) | (s.skip_read ? 2 : 0) | (s.auto_mode ? 4 : 0));
 }
 bool skip_state_set(Engine& e, const BuiltinCall&) {
   const int32_t bits = builtin_int(e, 1);
-  e.skip.skip_all = (bits & 1) != 0;
-  e.skip.skip_read = (bits & 2) != 0;
-  e.skip.auto_mode = (bits & 4) != 0;
+  e.skip->skip_all = (bits & 1) != 0;
+  e.skip->skip_read = (bits & 2) != 0;
+  e.skip->auto_mode = (bits & 4) != 0;
   return return_int(e, 0);
 }
 

@@ -3,20 +3,42 @@
 #include <unistd.h>
 
 #include "common/host_path.h"
+#include "persist/settings.h"
+#include "platform/platform.h"
+#include "resource/environment.h"
+#include "resource/sources.h"
 #include "script/builtins.h"
+#include "script/debugger.h"
+#include "script/events.h"
+#include "script/general.h"
+#include "script/readmarks.h"
+#include "script/report.h"
+#include "script/skip.h"
+#include "shell/startup.h"
 
 namespace vostel {
 
-Engine::Engine(Platform& platform_in, std::string game_dir) : platform(platform_in) {
-  sources.game_dir = std::move(game_dir);
+Engine::Engine(Platform& platform_in, std::string game_dir)
+    : platform(platform_in),
+      reports(std::make_unique<Reports>()),
+      sources(std::make_unique<Sources>()),
+      env(std::make_unique<Environment>()),
+      settings(std::make_unique<Settings>()),
+      general(std::make_unique<General>()),
+      readmarks(std::make_unique<ReadMarkList>()),
+      skip(std::make_unique<SkipState>()),
+      events(std::make_unique<Events>()),
+      debugger(std::make_unique<Debugger>()),
+      shell(std::make_unique<Shell>()) {
+  sources->game_dir = std::move(game_dir);
   // Written files belong below the game folder; a game on read-only media writes to the
   // user's data folder instead.
-  const std::string& dir = sources.game_dir;
+  const std::string& dir = sources->game_dir;
   if (::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0) {
-    sources.writable_root = dir;
+    sources->writable_root = dir;
   } else {
-    sources.writable_root = fallback_writable_root(dir);
-    host_make_folders(sources.writable_root);
+    sources->writable_root = fallback_writable_root(dir);
+    host_make_folders(sources->writable_root);
   }
   builtins_register_all(*this);
 }

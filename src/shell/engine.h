@@ -1,24 +1,30 @@
 // The one object that owns the state of every subsystem. There are no process globals: a test
 // builds a fresh Engine on the headless platform, and built-in handlers receive Engine&.
+//
+// Only the interpreter's hot state is held by value. Every other subsystem is held through a
+// pointer to a struct declared here and defined in its own header, so that a change to one
+// subsystem's header rebuilds only the files that use that subsystem.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "persist/settings.h"
-#include "platform/platform.h"
-#include "resource/environment.h"
-#include "resource/sources.h"
-#include "script/debugger.h"
-#include "script/events.h"
-#include "script/general.h"
 #include "script/interp.h"
 #include "script/module.h"
-#include "script/readmarks.h"
-#include "script/report.h"
-#include "script/skip.h"
-#include "shell/startup.h"
 
 namespace vostel {
+
+class Platform;
+struct Debugger;
+struct Environment;
+struct Events;
+struct General;
+struct ReadMarkList;
+struct Reports;
+struct Settings;
+struct Shell;
+struct SkipState;
+struct Sources;
 
 struct Engine {
   // `game_dir` is the game folder (host path); every relative game path is resolved below it.
@@ -30,18 +36,18 @@ struct Engine {
   Platform& platform;
   // The main window's title (Shift-JIS); message boxes are captioned with it.
   std::string title;
-  Reports reports;
-  Sources sources;
-  Environment env;
-  Settings settings;
-  General general;
+  std::unique_ptr<Reports> reports;
+  std::unique_ptr<Sources> sources;
+  std::unique_ptr<Environment> env;
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<General> general;
   ModuleList modules;
-  ReadMarkList readmarks;
-  SkipState skip;
-  Events events;
+  std::unique_ptr<ReadMarkList> readmarks;
+  std::unique_ptr<SkipState> skip;
+  std::unique_ptr<Events> events;
   Interp interp;
-  Debugger debugger;
-  Shell shell;
+  std::unique_ptr<Debugger> debugger;
+  std::unique_ptr<Shell> shell;
 };
 
 }  // namespace vostel

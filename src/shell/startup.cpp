@@ -9,6 +9,7 @@
 #include "common/encoding.h"
 #include "common/strformat.h"
 #include "persist/settings.h"
+#include "platform/platform.h"
 #include "resource/environment.h"
 #include "resource/fast_folder.h"
 #include "resource/sources.h"
@@ -37,7 +38,7 @@ void label(Engine& engine, const std::string& text) {
 
 // The exit code is left to the shell; a run that outlives --exit-after ends here.
 void check_deadline(Engine& engine) {
-  const Shell& shell = engine.shell;
+  const Shell& shell = *engine.shell;
   if (shell.options.exit_after_ms &&
       engine.platform.now_ms() - shell.started_at >= *shell.options.exit_after_ms) {
     engine.platform.exit_process(124);
@@ -66,39 +67,39 @@ void run_initialiser(Engine& engine) {
   main.frames[0].code = init.address;
   main.frames[0].body = init.body;
   // Nothing registered while the initialiser runs is freed: it is all permanent afterwards.
-  engine.events.no_free = true;
+  engine.events->no_free = true;
   run_cycle(engine);
-  engine.events.no_free = false;
+  engine.events->no_free = false;
   events_make_permanent(engine);
-  call(engine.shell.hooks.make_permanent, engine);
-  if (engine.settings.win_stat == 1 || engine.shell.options.fullscreen) {
-    engine.settings.fullscreen = true;
+  call(engine.shell->hooks.make_permanent, engine);
+  if (engine.settings->win_stat == 1 || engine.shell->options.fullscreen) {
+    engine.settings->fullscreen = true;
     engine.platform.window_set_fullscreen(true);
   }
 }
 
 void install_hooks(Engine& engine) {
-  engine.reports.before_error = [&engine] {
-    if (engine.settings.fullscreen) {
-      engine.settings.fullscreen = false;
+  engine.reports->before_error = [&engine] {
+    if (engine.settings->fullscreen) {
+      engine.settings->fullscreen = false;
       engine.platform.window_set_fullscreen(false);
     }
   };
-  engine.reports.exit_hook = [&engine] {
+  engine.reports->exit_hook = [&engine] {
     shutdown_release(engine);
     module_release_all(engine);
   };
   engine.interp.hooks.dispatch_messages = [](Engine& e) { dispatch_window_events(e); };
   engine.interp.hooks.compose_frame = [](Engine& e) { present_front(e); };
   // The window's close ends the program in order (the quit question comes with the menus).
-  engine.shell.handlers.push_back([](Engine& e, const Event& event) {
+  engine.shell->handlers.push_back([](Engine& e, const Event& event) {
     if (event.type != EventType::kClose) return false;
     orderly_end(e, 0);
   });
 }
 
 void create_window(Engine& engine) {
-  Shell& shell = engine.shell;
+  Shell& shell = *engine.shell;
   shell.width = std::max(1, env_int(engine, EnvKey::kClientWidth));
   shell.height = std::max(1, env_int(engine, EnvKey::kClientHeight));
   const int32_t stride = (shell.width * 3 + 3) & ~3;
@@ -118,7 +119,7 @@ void create_window(Engine& engine) {
 }  // namespace
 
 void present_front(Engine& engine) {
-  Shell& shell = engine.shell;
+  Shell& shell = *engine.shell;
   // The back ends repaint exposed windows themselves; an unchanged picture is not sent again,
   // which keeps a game that waits for a click nearly idle.
   if (shell.front.empty() || !shell.front_changed) return;
@@ -132,12 +133,12 @@ void dispatch_window_events(Engine& engine) {
   engine.platform.pump_events();
   for (Event e; engine.platform.poll_event(e);) {
     // Every handler sees every event, whatever the others answer.
-    for (size_t i = 0; i < engine.shell.handlers.size(); ++i) engine.shell.handlers[i](engine, e);
+    for (size_t i = 0; i < engine.shell->handlers.size(); ++i) engine.shell->handlers[i](engine, e);
   }
 }
 
 void pass_reset(Engine& engine) {
-  Shell& shell = engine.shell;
+  Shell& shell = *engine.shell;
   call(shell.hooks.pass_reset, engine);
   readmarks_load(engine);
   skip_reset(engine);
@@ -184,7 +185,7 @@ void start_pass(Engine& engine, int32_t first_value, int32_t loaded) {
 }
 
 void shutdown_release(Engine& engine) {
-  Shell& shell = engine.shell;
+  Shell& shell = *engine.shell;
   Interp& in = engine.interp;
   readmarks_save(engine);
   call(shell.hooks.write_system_data, engine);
@@ -212,15 +213,15 @@ void shutdown_release(Engine& engine) {
   label(engine, "RemoveFont");
   label(engine, "ForExec");
   in.catch_up = false;
-  engine.skip.skip_hold = 0;
+  engine.skip->skip_hold = 0;
 }
 
 void orderly_end(Engine& engine, int code) {
-  if (!engine.reports.exiting) {
-    engine.reports.exiting = true;
+  if (!engine.reports->exiting) {
+    engine.reports->exiting = true;
     shutdown_release(engine);
     module_release_all(engine);
-    settings_store_end(engine, engine.settings.win_x, engine.settings.win_y);
+    settings_store_end(engine, engine.settings->win_x, engine.settings->win_y);
     debugger_detach(engine);
   }
   engine.platform.exit_process(code);
@@ -228,7 +229,7 @@ void orderly_end(Engine& engine, int code) {
 }
 
 void run_game(Engine& engine) {
-  Shell& shell = engine.shell;
+  Shell& shell = *engine.shell;
   Platform& platform = engine.platform;
   shell.started_at = platform.now_ms();
   random_seed(engine, static_cast<uint32_t>(std::time(nullptr)));

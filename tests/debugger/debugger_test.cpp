@@ -16,6 +16,7 @@
 #include "script/debugger.h"
 #include "script/interp.h"
 #include "script/module.h"
+#include "script/report.h"
 #include "support/script_test.h"
 
 namespace vostel {
@@ -160,7 +161,7 @@ TEST(DebuggerTest, BreakpointStopReadsVariablesAndStringIdsDieWhenTheScriptGoesO
     EXPECT_TRUE(c.expect_exit());
   });
   EXPECT_EQ(g.box_texts(), "");
-  EXPECT_TRUE(g.engine.debugger.strings.empty());
+  EXPECT_TRUE(g.engine.debugger->strings.empty());
 }
 
 TEST(DebuggerTest, SteppingStopsWhereItsModeAndTheCallDepthSay) {
@@ -258,9 +259,9 @@ TEST(DebuggerTest, SteppingIsTakenOnlyWhileStopped) {
   for (const DebugMessage m : {kDebugStepOver, kDebugStepNext, kDebugStepDeeper, kDebugContinue}) {
     EXPECT_EQ(debugger_message(g.engine, m, 0, 0), 0);
   }
-  EXPECT_EQ(g.engine.debugger.acks, 0);
-  EXPECT_FALSE(g.engine.debugger.step_next || g.engine.debugger.step_over ||
-               g.engine.debugger.step_deeper);
+  EXPECT_EQ(g.engine.debugger->acks, 0);
+  EXPECT_FALSE(g.engine.debugger->step_next || g.engine.debugger->step_over ||
+               g.engine.debugger->step_deeper);
 }
 
 TEST(DebuggerTest, TheTableHoldsSixtyFourBreakpointsInInsertionOrder) {
@@ -280,7 +281,7 @@ TEST(DebuggerTest, TheTableHoldsSixtyFourBreakpointsInInsertionOrder) {
   EXPECT_EQ(debugger_message(g.engine, kDebugBreakRemove, hash, 100), 0);
   EXPECT_EQ(debugger_message(g.engine, kDebugBreakRemove, hash, 100), 1);
   EXPECT_EQ(debugger_message(g.engine, kDebugBreakAdd, hash, 164), 0);
-  const auto& table = g.engine.debugger.breakpoints;
+  const auto& table = g.engine.debugger->breakpoints;
   ASSERT_EQ(table.size(), kBreakpointMax);
   for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].line, 101 + int32_t(i));
 
@@ -329,7 +330,7 @@ TEST(DebuggerTest, WithoutAListenerTheGameRunsAloneAndTheLogSaysWhy) {
   g.module("start", kGame);
   const std::string argument = "/DEBUG:" + std::to_string(test::unique_debug_number());
   EXPECT_FALSE(debugger_attach(g.engine, argument));
-  EXPECT_FALSE(g.engine.debugger.attached());
+  EXPECT_FALSE(g.engine.debugger->attached());
   EXPECT_FALSE(g.engine.interp.hooks.debugger_line);
   EXPECT_EQ(g.run(), kTurnRestart);
   EXPECT_EQ(g.global_int("@g@GLOBAL"), 7);
@@ -346,7 +347,7 @@ TEST(DebuggerTest, ADebuggerThatHangsUpLetsTheScriptGoOn) {
     // Closed while the engine waits at line 1.
   });
   EXPECT_EQ(g.global_int("@g@GLOBAL"), 7);
-  EXPECT_FALSE(g.engine.debugger.attached());
+  EXPECT_FALSE(g.engine.debugger->attached());
   EXPECT_THAT(debug_log_text(g), HasSubstr("closed by the debugger"));
 }
 
@@ -358,7 +359,7 @@ TEST(DebuggerDeathTest, NoAcknowledgementAndNoToTheQuestionEndWithExitCode1) {
         // Yes waits once more; No gives up.
         g.platform.queue_box_answer(BoxAnswer::kYes);
         g.platform.queue_box_answer(BoxAnswer::kNo);
-        g.engine.reports.exit_hook = [&g] {
+        g.engine.reports->exit_hook = [&g] {
           int questions = 0;
           for (const BoxRecord& b : g.platform.boxes()) {
             if (b.kind == BoxKind::kError && b.buttons == BoxButtons::kYesNo) ++questions;

@@ -30,14 +30,14 @@ TEST(SettingsTest, AMissingKeyGivesDefaultsAndTheFirstWriteCreatesIt) {
   EXPECT_EQ(settings_get_string(t.engine, "Editor", "none", 260, editor), -1);
   EXPECT_EQ(editor, "none");
   settings_read_user(t.engine);
-  EXPECT_EQ(t.engine.settings.music_volume, 300);  // the environment's default
+  EXPECT_EQ(t.engine.settings->music_volume, 300);  // the environment's default
   EXPECT_EQ(settings_set_int(t.engine, "MusicVolume", 120), 0);
   EXPECT_EQ(settings_set_string(t.engine, "Editor", "edit %fn% \\ =x", true), 0);
   EXPECT_EQ(settings_get_int(t.engine, "musicvolume", 0), 120);  // names ignore case
   EXPECT_EQ(settings_get_string(t.engine, "EDITOR", "none", 260, editor), 0);
   EXPECT_EQ(editor, "edit %fn% \\ =x");
   settings_read_user(t.engine);
-  EXPECT_EQ(t.engine.settings.music_volume, 120);
+  EXPECT_EQ(t.engine.settings->music_volume, 120);
   // Japanese names and values are kept as text of the user's encoding.
   const std::string name = utf8_to_cp932("名前").value();
   EXPECT_EQ(settings_set_string(t.engine, name, utf8_to_cp932("値\n二行").value()), 0);
@@ -64,12 +64,12 @@ TEST(SettingsTest, StartupValuesAreClampedAndWinStatIsResetAtOnce) {
     test::write_file(file,
                      std::string(stored) + "WinStat=1\nEditor=" + std::string(600, 'e') + "\n");
     settings_read_startup(t.engine);
-    EXPECT_EQ(t.engine.settings.nanido, expected.first) << stored;
-    EXPECT_EQ(t.engine.settings.game_speed, expected.second) << stored;
-    EXPECT_EQ(t.engine.settings.win_stat, 1);
+    EXPECT_EQ(t.engine.settings->nanido, expected.first) << stored;
+    EXPECT_EQ(t.engine.settings->game_speed, expected.second) << stored;
+    EXPECT_EQ(t.engine.settings->win_stat, 1);
     EXPECT_EQ(settings_get_int(t.engine, "WinStat", 5), 0);  // a crash now starts windowed
-    EXPECT_EQ(t.engine.settings.editor, "none");             // stored value longer than 511 bytes
-    EXPECT_EQ(t.engine.settings.src_folder, "scenario\\snr");
+    EXPECT_EQ(t.engine.settings->editor, "none");            // stored value longer than 511 bytes
+    EXPECT_EQ(t.engine.settings->src_folder, "scenario\\snr");
   }
 }
 
@@ -78,7 +78,7 @@ TEST(SettingsTest, TheEndStoreWritesItsValuesInOrder) {
   TempDir registry;
   const test::ScopedEnv root("VOSTEL_REGISTRY_ROOT", registry.path());
   TestEngine t(game.path());
-  t.engine.settings.nanido = 3;
+  t.engine.settings->nanido = 3;
   settings_set_int(t.engine, "AbnormalTerminateFlg", 1);
   settings_store_end(t.engine, 10, 20);
   const auto values = settings_parse_file(test::read_file(*settings_file_path(t.engine)));
@@ -87,7 +87,7 @@ TEST(SettingsTest, TheEndStoreWritesItsValuesInOrder) {
   EXPECT_THAT(names, ::testing::ElementsAre("AbnormalTerminateFlg=0", "WinStat=0", "NANIDO=3",
                                             "GameSpeed=1", "TOPMOST=0", "FullScFreq=0",
                                             "FullScBits=0", "WinPosX=10", "WinPosY=20"));
-  t.engine.settings.fullscreen = true;
+  t.engine.settings->fullscreen = true;
   settings_store_end(t.engine, 99, 99);
   EXPECT_EQ(settings_get_int(t.engine, "WinPosX", 0), 10);  // not written in full screen
   EXPECT_EQ(settings_get_int(t.engine, "WinStat", 0), 1);

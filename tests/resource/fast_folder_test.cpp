@@ -59,7 +59,7 @@ TEST(FastFolderTest, ArchiveCopiesAreRefreshedOnlyWhenTheGameIsNewer) {
       test::set_mtime(fast / "data.arc", 1700000000, c.copy_ns);
     }
     TestEngine t(game.path());
-    t.engine.sources.fast_folder = fast.path();
+    t.engine.sources->fast_folder = fast.path();
     refresh_archive_copy(t.engine, "data");
     const bool copied = read_file(fast / "data.arc") == read_file(game / "data.arc");
     EXPECT_EQ(copied, c.copied) << c.what;
@@ -75,7 +75,7 @@ TEST(FastFolderTest, ACopyWhoseGameArchiveIsGoneIsDeleted) {
   TempDir fast;
   write_file(fast / "data.arc", archive_with("a.png", "stale"));
   TestEngine t(game.path());
-  t.engine.sources.fast_folder = fast.path();
+  t.engine.sources->fast_folder = fast.path();
   refresh_archive_copy(t.engine, "data");
   EXPECT_FALSE(test::file_exists(fast / "data.arc"));
 }
@@ -88,7 +88,7 @@ TEST(FastFolderTest, AFastFolderOnTheGameDriveOnlyReceivesWrittenFiles) {
   TestEngine t(game.path());
   sources_register_startup(t.engine);
   EXPECT_TRUE(host_is_dir(game / "fast/savedata"));
-  EXPECT_TRUE(t.engine.sources.base_folder.empty());
+  EXPECT_TRUE(t.engine.sources->base_folder.empty());
   EXPECT_FALSE(test::file_exists(game / "fast/data.arc"));  // no archive copies
   const FastFolderExtras extras = fast_folder_read_second(t.engine);
   EXPECT_EQ(*writable_path(t.engine, "savedata\\vostel_0001.sav"),
@@ -107,7 +107,7 @@ TEST(FastFolderTest, AFastFolderOnAnotherDriveHoldsArchiveCopiesThatAreFoundFirs
   write_file(game / "data.arc", archive_with("a.png", "game"));
   TestEngine t(game.path());
   sources_register_startup(t.engine);
-  EXPECT_EQ(t.engine.sources.base_folder, fast);
+  EXPECT_EQ(t.engine.sources->base_folder, fast);
   EXPECT_EQ(*source_locate(t.engine, "a.png"), fast + "/data.arc");
   EXPECT_EQ(*writable_path(t.engine, "debugout.log"), fast + "/debugout.log");
   test::remove_all(fast);

@@ -8,6 +8,7 @@
 
 #include "common/encoding.h"
 #include "common/host_path.h"
+#include "script/report.h"
 #include "support/test_engine.h"
 #include "varc/varc.h"
 
@@ -97,7 +98,7 @@ TEST(SourcesTest, AnInvalidArchiveCountsAsAbsentAndIsLogged) {
   EXPECT_EQ(source_register(t.engine, "data", false), 0);
   EXPECT_EQ(open_text(t.engine, "a.png"), "from folder");
   EXPECT_EQ(source_register(t.engine, "voice", true), -1);
-  EXPECT_EQ(t.engine.sources.list.size(), 1u);
+  EXPECT_EQ(t.engine.sources->list.size(), 1u);
   const std::string log = read_file(game / "debugout.log");
   EXPECT_THAT(log, HasSubstr("data.arc] is not a usable archive (wrong magic)"));
   EXPECT_THAT(log, HasSubstr("voice.arc] is not a usable archive (header is short)"));
@@ -277,7 +278,7 @@ TEST(SourcesDeathTest, CancelInFfopenEndsTheProgramWithMinusOne) {
         options.box_log_path = box_log;
         TestEngine t(game.path(), options);
         int hook_runs = 0;
-        t.engine.reports.exit_hook = [&] { std::fprintf(stderr, "exit hook %d\n", ++hook_runs); };
+        t.engine.reports->exit_hook = [&] { std::fprintf(stderr, "exit hook %d\n", ++hook_runs); };
         Ffopen(t.engine, "missing.png", "rb");
       },
       ::testing::ExitedWithCode(255), "exit hook 1");
@@ -296,13 +297,13 @@ TEST(SourcesTest, RegisteringAgainRereadsInPlace) {
   write_file(game / "scenario/b.mjo", "new b");  // compiled while the game runs
   EXPECT_EQ(open_text(t.engine, "b.mjo"), "data b");
   sources_register_scenario(t.engine);
-  ASSERT_EQ(t.engine.sources.list.size(), 2u);
-  EXPECT_EQ(t.engine.sources.list[0]->name, "scenario");
+  ASSERT_EQ(t.engine.sources->list.size(), 2u);
+  EXPECT_EQ(t.engine.sources->list[0]->name, "scenario");
   EXPECT_EQ(open_text(t.engine, "b.mjo"), "new b");
   // The folder disappears: the source stays in its place, empty.
   test::remove_all(game / "scenario");
   EXPECT_EQ(source_register(t.engine, "SCENARIO", false), -1);
-  EXPECT_EQ(t.engine.sources.list.size(), 2u);
+  EXPECT_EQ(t.engine.sources->list.size(), 2u);
   EXPECT_EQ(open_text(t.engine, "a.mjo"), "<none>");
 }
 
@@ -326,9 +327,9 @@ TEST(SourcesTest, WrittenFilesGoBelowTheGameOrTheChosenFolder) {
   TestEngine t(game.path());
   EXPECT_EQ(*writable_path(t.engine, "savedata\\vostel_0001.sav"),
             game / "savedata/vostel_0001.sav");
-  t.engine.sources.fast_folder = saves / "fast";
+  t.engine.sources->fast_folder = saves / "fast";
   EXPECT_EQ(*writable_path(t.engine, "debugout.log"), saves / "fast/debugout.log");
-  t.engine.sources.save_dir = saves.path();
+  t.engine.sources->save_dir = saves.path();
   EXPECT_EQ(*writable_path(t.engine, "savedata\\vostel_system.mss"),
             saves / "savedata/vostel_system.mss");
   EXPECT_FALSE(writable_path(t.engine, "..\\escape.sav").has_value());

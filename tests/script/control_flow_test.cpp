@@ -8,6 +8,7 @@
 #include <string>
 
 #include "script/readmarks.h"
+#include "script/report.h"
 #include "script/value_probe.h"
 
 namespace vostel {
@@ -202,7 +203,7 @@ TEST(InstrCallDeathTest, AStackOverflowEndsTheProgramWhicheverTheAnswer) {
     EXPECT_EXIT(
         {
           ScriptGame g(retries);
-          g.engine.reports.exit_hook = [&g] { fputs(g.box_texts().c_str(), stderr); };
+          g.engine.reports->exit_hook = [&g] { fputs(g.box_texts().c_str(), stderr); };
           g.module("start", recursion(256));
           g.run();
         },
@@ -455,7 +456,7 @@ main:
             "START.MJO(3) : 組み込み関数[00C0FFEE]は定義されていません\n"
             "START.MJO(200).START.MJO(200) : 組み込み関数[00C0FFEE]は定義されていません\n"
             "START.MJO(200).START.MJO(7) : 組み込み関数[00C0FFEE]は定義されていません\n");
-  const ReadMarks* marks = g.engine.readmarks.get(readmarks_find(g.engine, "START.MJO"));
+  const ReadMarks* marks = g.engine.readmarks->get(readmarks_find(g.engine, "START.MJO"));
   ASSERT_NE(marks, nullptr);
   ASSERT_EQ(marks->bitmap.size(), 18u);
   EXPECT_EQ(marks->bitmap[0], 0x88);  // lines 3 and 7

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "common/name_hash.h"
+#include "persist/settings.h"
 #include "resource/environment.h"
 #include "resource/sources.h"
 #include "script/general.h"
+#include "script/report.h"
 #include "script/value_probe.h"
 
 namespace vostel {
@@ -472,7 +474,7 @@ TEST(GeneralTextFileTest, AMissingFileIsLookedForAgainAfterRetry) {
   ScriptGame g;
   test::write_file(g.dir / "data/other.dat", "0\n");
   // The file turns up while the box is open, and the folder is read again.
-  g.engine.reports.before_error = [&g] {
+  g.engine.reports->before_error = [&g] {
     test::write_file(g.dir / "data/late.dat", "42\n");
     source_register(g.engine, "data", false);
   };
@@ -510,9 +512,9 @@ TEST(GeneralEnvironmentTest, ReportSwitchesAreOffInReleaseMode) {
   for (const auto& c : cases) {
     ScriptGame g;
     g.prepare_sources();
-    g.engine.sources.release_mode = c.release;
-    g.engine.settings.report_no_voice = c.voice;
-    g.engine.settings.report_no_pic = c.pic;
+    g.engine.sources->release_mode = c.release;
+    g.engine.settings->report_no_voice = c.voice;
+    g.engine.settings->report_no_pic = c.pic;
     expect_ints(
         g, {{"sys report_no_voice 0", c.expected_voice}, {"sys report_no_pic 0", c.expected_pic}});
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "script/module.h"
+#include "script/report.h"
 #include "script/value_probe.h"
 #include "support/temp_dir.h"
 
@@ -287,7 +288,7 @@ TEST(MalformedModuleDeathTest, ADamagedStartModuleEndsTheProgramOnCancel) {
     EXPECT_EXIT(
         {
           ScriptGame g(1);  // one Retry: the file is read again and refused again
-          g.engine.reports.exit_hook = [&g] { fputs(g.box_texts().c_str(), stderr); };
+          g.engine.reports->exit_hook = [&g] { fputs(g.box_texts().c_str(), stderr); };
           g.module("start", f.source);
           g.run();
         },

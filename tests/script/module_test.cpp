@@ -41,7 +41,7 @@ TEST(ModuleTest, ALoadedModuleIsReusedUntilItsFileChanges) {
   EXPECT_EQ(first.name, "LIB.MJO");
   EXPECT_EQ(first.name_hash, name_hash("LIB.MJO"));
   ASSERT_NE(first.read_marks, 0);
-  g.engine.readmarks.get(first.read_marks)->bitmap[0] = 0x08;  // line 3 was read
+  g.engine.readmarks->get(first.read_marks)->bitmap[0] = 0x08;  // line 3 was read
   const uint8_t* old_body = first.body->begin();
 
   // Rewritten with the same line count: reloaded in place, the marks stay.
@@ -51,7 +51,7 @@ TEST(ModuleTest, ALoadedModuleIsReusedUntilItsFileChanges) {
   EXPECT_EQ(&second, &first);
   EXPECT_NE(second.body->begin(), old_body);
   EXPECT_EQ(second.entry_offset, 6);
-  EXPECT_EQ(g.engine.readmarks.get(second.read_marks)->bitmap[0], 0x08);
+  EXPECT_EQ(g.engine.readmarks->get(second.read_marks)->bitmap[0], 0x08);
   // The old body stays alive for frames that still run in it.
   EXPECT_EQ(module_of_address(g.engine, old_body), &second);
 
@@ -59,8 +59,8 @@ TEST(ModuleTest, ALoadedModuleIsReusedUntilItsFileChanges) {
   g.module("lib", ".lines 20\n.entry e\ne:\n  ret\n");
   test::set_mtime(g.dir / "scenario/lib.mjo", 2000000100);
   ScriptModule& third = module_load(g.engine, "lib");
-  EXPECT_EQ(g.engine.readmarks.get(third.read_marks)->bitmap[0], 0);
-  EXPECT_EQ(g.engine.readmarks.get(third.read_marks)->bitmap.size(), 20u / 8 + 1 + 16);
+  EXPECT_EQ(g.engine.readmarks->get(third.read_marks)->bitmap[0], 0);
+  EXPECT_EQ(g.engine.readmarks->get(third.read_marks)->bitmap.size(), 20u / 8 + 1 + 16);
   EXPECT_EQ(g.engine.modules.modules.size(), 1u);
 }
 
@@ -400,10 +400,10 @@ main:
   EventHandler handler;
   handler.permanent = true;
   handler.handler.body = g.engine.modules.retired.front().get();
-  g.engine.events.handlers.push_back(handler);
+  g.engine.events->handlers.push_back(handler);
   module_free_retired(g.engine);
   EXPECT_EQ(g.engine.modules.retired.size(), 1u);
-  g.engine.events.handlers.clear();
+  g.engine.events->handlers.clear();
   module_free_retired(g.engine);
   EXPECT_TRUE(g.engine.modules.retired.empty());
 }

@@ -39,11 +39,11 @@ TEST(ReadMarksTest, LinesPassedOnceAreReadInThisAndTheNextRun) {
     EXPECT_EQ(g.global_int("@first@GLOBAL"), 0);
     EXPECT_EQ(g.global_int("@second@GLOBAL"), 1);
     EXPECT_EQ(g.global_int("@beyond@GLOBAL"), 0);  // beyond the bitmap: never read
-    const ReadMarks* r = g.engine.readmarks.get(readmarks_find(g.engine, "START.MJO"));
+    const ReadMarks* r = g.engine.readmarks->get(readmarks_find(g.engine, "START.MJO"));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->bitmap.size(), 18u);  // (10 + 7) / 8 + 16
     readmarks_save(g.engine);
-    EXPECT_TRUE(g.engine.readmarks.records.empty());
+    EXPECT_TRUE(g.engine.readmarks->records.empty());
     const std::string file = test::read_file(g.dir / "savedata/vostel_readmark.mss");
     ASSERT_EQ(file.size(), kReadMarkHead + 18);
     EXPECT_EQ(file.substr(0, 10), std::string("START.MJO\0", 10));
@@ -61,12 +61,12 @@ TEST(ReadMarksTest, LinesPassedOnceAreReadInThisAndTheNextRun) {
 TEST(ReadMarksTest, AttachingKeepsOrReplacesRecordsByLineCount) {
   ScriptGame g;
   const int32_t ten = readmarks_attach(g.engine, "A.MJO", 10);
-  g.engine.readmarks.get(ten)->bitmap[0] = 0xFF;
+  g.engine.readmarks->get(ten)->bitmap[0] = 0xFF;
   EXPECT_EQ(readmarks_attach(g.engine, "a.mjo", 10), ten);  // same count: kept
   const int32_t twenty = readmarks_attach(g.engine, "A.MJO", 20);
   EXPECT_NE(twenty, ten);
-  EXPECT_EQ(g.engine.readmarks.get(ten), nullptr);
-  EXPECT_EQ(g.engine.readmarks.get(twenty)->bitmap[0], 0);
+  EXPECT_EQ(g.engine.readmarks->get(ten), nullptr);
+  EXPECT_EQ(g.engine.readmarks->get(twenty)->bitmap[0], 0);
   EXPECT_EQ(readmarks_attach(g.engine, "A.MJO", 0), 0);  // no lines: no record
   EXPECT_EQ(readmarks_find(g.engine, "A.MJO"), 0);
 }
@@ -112,7 +112,7 @@ TEST(ReadMarksTest, NothingIsWrittenWhenSavingIsDisabled) {
 
 TEST(SkipTest, ModesFollowTheirRules) {
   ScriptGame g;
-  SkipState& s = g.engine.skip;
+  SkipState& s = *g.engine.skip;
   set_skip_mode(g.engine, 1);
   EXPECT_TRUE(s.skip_all);
   s.skip_means_read = true;

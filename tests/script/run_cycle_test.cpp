@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "resource/environment.h"
 #include "script/interp.h"
+#include "script/skip.h"
 #include "support/script_test.h"
 
 namespace vostel {
@@ -81,7 +83,7 @@ TEST(RunCycleTest, FramesAreComposedWhenDueAndThinnedWhileSkipping) {
     auto& hooks = g.engine.interp.hooks;
     hooks.frame_due = [](Engine&, bool) { return true; };
     hooks.compose_frame = [&](Engine&) { ++composed; };
-    g.engine.skip.skip_all = true;
+    g.engine.skip->skip_all = true;
     env_load_text(g.engine, "AGGSKIP " + std::to_string(aggskip) + "\n");
     EXPECT_EQ(g.run(), kTurnRestart);
     const int frames = static_cast<int>(g.engine.interp.frame_counter);

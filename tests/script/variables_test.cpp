@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/name_hash.h"
+#include "script/report.h"
 #include "script/value_probe.h"
 
 namespace vostel {
@@ -458,7 +459,7 @@ TEST(VarArrayDeathTest, MoreElementsAreAnOutOfMemoryReport) {
     EXPECT_EXIT(
         {
           ScriptGame g;
-          g.engine.reports.exit_hook = [&g] { fputs(g.box_texts().c_str(), stderr); };
+          g.engine.reports->exit_hook = [&g] { fputs(g.box_texts().c_str(), stderr); };
           g.module("start", test::entry_module(std::string(code) +
                                                " | stp.ia @a@GLOBAL | push.i 1 | push.i 5 | "
                                                "estp.i @a@GLOBAL"));
