@@ -34,6 +34,7 @@
 #include "script/module.h"
 #include "script/thread.h"
 #include "shell/engine.h"
+#include "shell/run_cycle.h"
 #include "vasm/vasm.h"
 
 namespace vostel::bench {
@@ -48,7 +49,7 @@ constexpr int32_t kArrayPasses = 128;
 constexpr int32_t kArrayAccesses = kArrayPasses * 2 * 16 * 16 * 16;
 constexpr int32_t kOtherGlobals = 5000;
 // A run that has not ended after this many cycles is looping for good.
-constexpr int kCycleLimit = 100;
+constexpr uint64_t kCycleLimit = 100;
 
 // ---- The workloads ----
 
@@ -495,7 +496,6 @@ class ScriptRun {
         .write(reinterpret_cast<const char*>(out.bytes.data()),
                static_cast<std::streamsize>(out.bytes.size()));
     sources_register_startup(engine_);
-    engine_.interp.hooks.load_requested = [this](Engine&) { return ++cycles_ >= kCycleLimit; };
   }
 
   // Globals made before the script runs, in this order, so the script's own come after them.
@@ -510,13 +510,14 @@ class ScriptRun {
     Interp& in = engine_.interp;
     in.thread = &thread_create(engine_, 0);
     in.frame_time = platform_.now_ms();
-    cycles_ = 0;
     if (!module_enter(engine_, "start")) throw std::runtime_error("the module has no entry");
   }
 
   // Until thread 0 has ended.
   void run() {
-    if (run_cycle(engine_) != kTurnRestart) throw std::runtime_error("the run did not end");
+    if (run_cycle(engine_, kCycleLimit) != kTurnRestart) {
+      throw std::runtime_error("the run did not end");
+    }
   }
 
   // @result@GLOBAL: an integer, or the length of a text.
@@ -531,7 +532,6 @@ class ScriptRun {
   TempFolder folder_;
   FailOnBoxPlatform platform_;
   Engine engine_;
-  int cycles_ = 0;
 };
 
 // ---- The Lua side ----

@@ -25,6 +25,7 @@
 #include "script/module.h"
 #include "script/thread.h"
 #include "shell/engine.h"
+#include "shell/run_cycle.h"
 
 // Unwinding out of the interpreter drops the references that its frames held in locals; those
 // leaks are the harness's doing, not the engine's.
@@ -33,7 +34,7 @@ extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 namespace {
 
 constexpr int kBoxBudget = 50;
-constexpr int kCycles = 20;
+constexpr uint64_t kCycles = 20;
 constexpr uint64_t kInstructionsPerTurn = 10000;
 // The read-mark bitmap is sized by the header's line count (up to 512 MiB): such inputs would
 // time the allocator, not the interpreter.
@@ -136,13 +137,10 @@ void run(vostel::Engine& engine, vostel::Platform& platform) {
   if (!vostel::module_try_load(engine, "start", &why)) return;
   vostel::Interp& in = engine.interp;
   in.instruction_budget = kInstructionsPerTurn;
-  int cycles = 0;
-  // A load request is how the run cycle is left from outside.
-  in.hooks.load_requested = [&cycles](vostel::Engine&) { return ++cycles >= kCycles; };
   in.thread = &vostel::thread_create(engine, 0);
   in.frame_time = platform.now_ms();
   if (!vostel::module_enter(engine, "start")) return;
-  vostel::run_cycle(engine);
+  vostel::run_cycle(engine, kCycles);
 }
 
 Outcome run_once(const GameFolder& game, bool fast_path) {

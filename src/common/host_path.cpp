@@ -189,4 +189,9 @@ std::string host_user_dir(const char* variable, const char* below_home, const ch
   return fallback;
 }
 
+std::string host_settings_root() {
+  if (const char* root = std::getenv("VOSTEL_REGISTRY_ROOT"); root && *root) return root;
+  return host_user_dir("XDG_CONFIG_HOME", ".config", ".config") + "/vostel/registry";
+}
+
 }  // namespace vostel

@@ -65,4 +65,8 @@ std::string host_absolute(const std::string& host_path);
 // $HOME/`below_home`, else `fallback`.
 std::string host_user_dir(const char* variable, const char* below_home, const char* fallback);
 
+// The root of the settings that stand in for the registry: $VOSTEL_REGISTRY_ROOT when set, else
+// ${XDG_CONFIG_HOME:-~/.config}/vostel/registry. Whatever removes a game finds them here too.
+std::string host_settings_root();
+
 }  // namespace vostel

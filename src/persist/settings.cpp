@@ -22,11 +22,6 @@ namespace {
 constexpr size_t kValueMax = 511;        // longer stored strings are not taken
 constexpr size_t kFileLimit = 4u << 20;  // a values file larger than this is not read
 
-std::string registry_root() {
-  if (const char* root = std::getenv("VOSTEL_REGISTRY_ROOT"); root && *root) return root;
-  return host_user_dir("XDG_CONFIG_HOME", ".config", ".config") + "/vostel/registry";
-}
-
 std::string escape(std::string_view text, bool is_name) {
   std::string out;
   for (const char c : text) {
@@ -113,7 +108,7 @@ std::string settings_format_file(const std::vector<std::pair<std::string, std::s
 std::optional<std::string> settings_file_path(Engine& engine) {
   const std::string key = "Software\\" + env_string(engine, EnvKey::kRegGlobal) + "\\" +
                           env_string(engine, EnvKey::kRegLocal) + "\\values";
-  return host_path_for_write(registry_root(), key);
+  return host_path_for_write(host_settings_root(), key);
 }
 
 int settings_get_string(Engine& engine, std::string_view name, std::string_view fallback,

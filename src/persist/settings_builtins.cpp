@@ -12,12 +12,9 @@ namespace {
 bool effect_speed_get(Engine& e, const BuiltinCall&) {
   return return_int(e, e.settings->effect_speed);
 }
-bool moji_speed_get(Engine& e, const BuiltinCall&) {
-  // A speed set by the message text for the current page wins over the user's.
-  const int32_t page_speed =
-      e.interp.hooks.text_speed_override ? e.interp.hooks.text_speed_override(e) : -1;
-  return return_int(e, page_speed >= 0 ? page_speed : e.settings->moji_speed);
-}
+// A speed that the message text sets for the current page will win over the user's once the
+// console can set one.
+bool moji_speed_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings->moji_speed); }
 bool auto_speed_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings->auto_speed); }
 bool talk_male_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings->talk_male); }
 bool talk_female_get(Engine& e, const BuiltinCall&) {
@@ -41,22 +38,19 @@ bool auto_speed_set(Engine& e, const BuiltinCall&) {
   return store(e, e.settings->auto_speed, "AutoSpeed");
 }
 
-// The playing streams of the kind follow the new master volume (once sound is there).
-bool volume_set(Engine& engine, int32_t& variable, const char* name, int kind) {
-  store(engine, variable, name);
-  if (engine.interp.hooks.master_volume_changed)
-    engine.interp.hooks.master_volume_changed(engine, kind);
-  return true;
+// Playing streams are to follow a new master volume; none play yet.
+bool volume_set(Engine& engine, int32_t& variable, const char* name) {
+  return store(engine, variable, name);
 }
 
 bool music_volume_set(Engine& e, const BuiltinCall&) {
-  return volume_set(e, e.settings->music_volume, "MusicVolume", 0);
+  return volume_set(e, e.settings->music_volume, "MusicVolume");
 }
 bool voice_volume_set(Engine& e, const BuiltinCall&) {
-  return volume_set(e, e.settings->voice_volume, "VoiceVolume", 1);
+  return volume_set(e, e.settings->voice_volume, "VoiceVolume");
 }
 bool sound_volume_set(Engine& e, const BuiltinCall&) {
-  return volume_set(e, e.settings->sound_volume, "SoundVolume", 2);
+  return volume_set(e, e.settings->sound_volume, "SoundVolume");
 }
 
 std::string text_arg(Engine& engine, int32_t i) {

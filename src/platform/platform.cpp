@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include <cstdlib>
+
 namespace vostel {
 
 const char* box_kind_name(BoxKind kind) {
@@ -55,6 +57,11 @@ MenuItem* find_menu_item(std::vector<MenuItem>& items, int32_t command) {
     }
   }
   return nullptr;
+}
+
+void exit_now(Platform& platform, int code) {
+  platform.exit_process(code);
+  std::_Exit(code & 0xFF);
 }
 
 }  // namespace vostel

@@ -213,4 +213,8 @@ class Platform {
   [[noreturn]] virtual void exit_process(int code) = 0;
 };
 
+// Platform::exit_process for callers that must not go on: compilers do not trust the attribute
+// through a virtual call, and a back end that returned would leave the engine running on.
+[[noreturn]] void exit_now(Platform& platform, int code);
+
 }  // namespace vostel

@@ -4,10 +4,12 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 
 extern char** environ;
 
@@ -27,6 +29,21 @@ void termination_signals_install() {
 }
 
 bool termination_requested() { return g_termination != 0; }
+
+LocalTime local_time_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+int64_t unix_time_now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+std::optional<uint64_t> available_memory_bytes() {
+  struct sysinfo info {};
+  if (::sysinfo(&info) != 0) return std::nullopt;
+  return static_cast<uint64_t>(info.freeram) * info.mem_unit;
+}
 
 std::string runtime_dir() {
   if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return dir;

@@ -1,6 +1,8 @@
 // Services that both back ends provide the same way on a POSIX system.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,21 @@ class PosixServices {
  private:
   int lock_fd_ = -1;
 };
+
+// The wall clock, for what carries a date (the debug log) or wants a different start each run
+// (the random seed). The engine's own timing uses Platform::now_ms.
+struct LocalTime {
+  int year = 0;    // e.g. 2026
+  int month = 0;   // 1-12
+  int day = 0;     // 1-31
+  int hour = 0;    // 0-23
+  int minute = 0;  // 0-59
+};
+LocalTime local_time_now();
+int64_t unix_time_now();
+
+// Physical memory the system reports as available, in bytes; nullopt when it reports none.
+std::optional<uint64_t> available_memory_bytes();
 
 // The folder for per-session files: $XDG_RUNTIME_DIR, else a private folder (mode 0700) below
 // the temporary folder.

@@ -14,6 +14,7 @@
 #include "common/encoding.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
+#include "script/host.h"
 #include "script/interp.h"
 #include "script/report.h"
 #include "shell/engine.h"
@@ -227,7 +228,7 @@ int32_t send_message(Engine& engine, uint32_t message, int32_t w, int32_t l,
 // debugger had something.
 bool dispatch_once(Engine& engine) {
   const int served = debugger_serve(engine);
-  if (engine.debugger->chained_dispatch) engine.debugger->chained_dispatch(engine);
+  engine.host->window_messages(engine);
   return served > 0;
 }
 
@@ -337,7 +338,7 @@ int32_t step(Engine& engine, bool Debugger::*mode) {
 
 // The question is asked with the error icon, as the other complaints about a broken run are.
 bool ask_wait_longer(Engine& engine) {
-  if (engine.reports->before_error) engine.reports->before_error();
+  engine.host->before_error_box(engine);
   engine.platform.window_to_front();
   return engine.platform.message_box(
              BoxKind::kError, BoxButtons::kYesNo, cp932_to_utf8_lossy(engine.title),
@@ -359,26 +360,6 @@ void wait_for_debugger(Engine& engine) {
     if (!d.attached() || d.acks > 0) return;
     if (!ask_wait_longer(engine)) end_program(engine, 1);
   }
-}
-
-void install_hooks(Engine& engine) {
-  // A second attach after a broken link must not chain our hooks onto themselves.
-  if (engine.debugger->hooks_installed) return;
-  engine.debugger->hooks_installed = true;
-  InterpHooks& hooks = engine.interp.hooks;
-  engine.debugger->chained_dispatch = std::move(hooks.dispatch_messages);
-  hooks.dispatch_messages = [](Engine& e) {
-    debugger_serve(e);
-    if (e.debugger->chained_dispatch) e.debugger->chained_dispatch(e);
-  };
-  hooks.debugger_line = [previous = std::move(hooks.debugger_line)](Engine& e, int32_t line) {
-    if (previous) previous(e, line);
-    debugger_line(e, line);
-  };
-  engine.reports->exit_hook = [&engine, previous = std::move(engine.reports->exit_hook)] {
-    if (previous) previous();
-    debugger_detach(engine);
-  };
 }
 
 }  // namespace
@@ -449,13 +430,14 @@ bool debugger_attach(Engine& engine, std::string_view argument) {
   d.link = std::move(fd);
   d.inbox.clear();
   d.handle = static_cast<int32_t>(::getpid());
-  install_hooks(engine);
   send_message(engine, kDebugAttach, d.handle, 0);
   wait_for_debugger(engine);
   if (!d.attached()) return false;
   debugger_message(engine, kDebugBreak, 0, 0);
   return true;
 }
+
+void pump_messages(Engine& engine) { dispatch_once(engine); }
 
 void debugger_line(Engine& engine, int32_t line) {
   Debugger& d = *engine.debugger;

@@ -38,7 +38,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,9 +142,6 @@ struct Debugger {
   std::vector<std::pair<int32_t, ScriptString*>> strings;
   int32_t next_string_id = 1;
   int sends_waiting = 0;  // our sends still waiting for their answers (nesting)
-  bool hooks_installed = false;
-  // The dispatch hook that was there before ours, run wherever we dispatch.
-  std::function<void(Engine&)> chained_dispatch;
 };
 
 // The socket number in a command line or argument holding "/DEBUG:<n>": up to 13 decimal digits
@@ -158,7 +154,7 @@ bool debugger_peer_allowed(int fd, uid_t uid);
 
 // Connects to the debugger named by "/DEBUG:<n>", announces us and waits for its answer (asking
 // the player after every ten seconds of silence; giving up ends the program with exit code 1),
-// installs the line and dispatch hooks and arranges to stop at the first line. False when no
+// and arranges to stop at the first line. False when no
 // debugger was named or none could be reached (the reason goes to the debug log).
 bool debugger_attach(Engine& engine, std::string_view argument);
 // At every line instruction: stops when a step or a breakpoint asks for it, and then serves the
@@ -166,6 +162,9 @@ bool debugger_attach(Engine& engine, std::string_view argument);
 void debugger_line(Engine& engine, int32_t line);
 // Serves every complete message that the debugger has sent; the number served.
 int debugger_serve(Engine& engine);
+// Dispatches what is pending, as the run cycle does: the debugger's messages, then the
+// window's (through the script host).
+void pump_messages(Engine& engine);
 // The handler of the debugger's messages; the answer returned to it (0 unless said otherwise):
 //   40963 acknowledgement;
 //   40964 / 40972 add / remove the breakpoint (module name hash w, line l): 1 when it is already

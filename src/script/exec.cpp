@@ -5,7 +5,9 @@
 #include "common/encoding.h"
 #include "common/sjis.h"
 #include "common/strformat.h"
+#include "script/debugger.h"
 #include "script/exec_internal.h"
+#include "script/host.h"
 #include "script/readmarks.h"
 #include "script/report.h"
 
@@ -194,7 +196,7 @@ void exec_line(Ctx& c) {
   c.f->code = c.ops + 2;
   c.f->line = line;
   if (c.t->id == 0) mark_line(c.engine, line);
-  if (c.in.hooks.debugger_line) c.in.hooks.debugger_line(c.engine, line);
+  debugger_line(c.engine, line);
 }
 
 // ---- Case tests ----
@@ -370,13 +372,9 @@ int control_value_count(std::string_view name) {
 void exec_text(Ctx& c, uint16_t op) {
   if (op == 0x841) {
     c.f->code = c.ops;
-    if (c.in.hooks.text_show) {
-      if (c.in.hooks.text_show(c.engine)) {
-        c.f->code = c.ops - 2;  // shown again next cycle
-        if (c.in.turn_end == kTurnRun) c.in.turn_end = kTurnYield;
-      }
-    } else {
-      c.in.pending_text.clear();
+    if (c.engine.host->text_show(c.engine)) {
+      c.f->code = c.ops - 2;  // shown again next cycle
+      if (c.in.turn_end == kTurnRun) c.in.turn_end = kTurnYield;
     }
     return;
   }
@@ -400,7 +398,7 @@ void exec_text(Ctx& c, uint16_t op) {
     values.push_back(v);
   }
   c.drop(count);
-  if (c.in.hooks.text_control) c.in.hooks.text_control(c.engine, name, values);
+  c.engine.host->text_control(c.engine, name, values);
   for (ScriptValue& v : values) value_destroy(v);
 }
 

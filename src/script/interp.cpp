@@ -171,12 +171,6 @@ int32_t frame_skip_divisor(Engine& engine) {
   return in.frame_skip_divisor;
 }
 
-void dispatch_messages(Engine& engine) {
-  if (engine.interp.hooks.dispatch_messages) engine.interp.hooks.dispatch_messages(engine);
-}
-
-bool skipping(Engine& engine) { return skipping_now(engine); }
-
 std::vector<ScriptThread*> snapshot(const Interp& in) {
   std::vector<ScriptThread*> out;
   out.reserve(in.threads.threads.size());
@@ -193,15 +187,53 @@ void take_skip(ScriptThread& t, int32_t d, uint8_t* target) {
   if (d == t.depth) t.pending_decide = t.pending_cancel = t.pending_middle = false;
 }
 
-void deliver_input(Engine& engine, const std::vector<ScriptThread*>& threads) {
+}  // namespace
+
+void cycle_clock(Engine& engine, uint32_t now) {
   Interp& in = engine.interp;
-  bool decide = false;
-  bool cancel = false;
-  bool middle = false;
-  if (in.hooks.take_presses) in.hooks.take_presses(engine, decide, cancel, middle);
-  const bool skip = skipping(engine);
+  if (in.catch_up) {
+    // Time stands still while catching up, but never for more than half a second.
+    const int32_t distance = static_cast<int32_t>(now - in.frame_time);
+    if (distance > 500 || distance < -500) in.catch_up = false;
+  } else {
+    in.frame_time = now;
+  }
+}
+
+int32_t run_threads(Engine& engine) {
+  Interp& in = engine.interp;
+  const std::vector<ScriptThread*> threads = snapshot(in);
+  if (threads.empty()) return kTurnRestart;
   for (ScriptThread* t : threads) {
     if (!in.threads.alive(t)) continue;
+    in.thread = t;
+    run_thread(engine);
+    if (in.turn_end == kTurnLoad || in.turn_end == kTurnRestart) return in.turn_end;
+  }
+  bool any_ending = false;
+  for (const auto& t : in.threads.threads) {
+    if (t->state != kThreadRunning) any_ending = true;
+    if (t->has_parent) {
+      const ScriptThread* parent = in.threads.find(t->parent_id);
+      if (!parent || parent->state != kThreadRunning) any_ending = true;
+    }
+  }
+  if (any_ending) threads_process_states(engine);
+  return kTurnRun;
+}
+
+bool frame_thinned(Engine& engine) {
+  const int32_t divisor = frame_skip_divisor(engine);
+  return divisor != 0 && skipping_now(engine) && engine.interp.frame_counter % divisor != 0;
+}
+
+void deliver_presses(Engine& engine, Presses presses) {
+  Interp& in = engine.interp;
+  const bool decide = presses.decide;
+  const bool cancel = presses.cancel;
+  const bool middle = presses.middle;
+  const bool skip = skipping_now(engine);
+  for (ScriptThread* t : snapshot(in)) {
     t->pending_decide |= decide;
     t->pending_cancel |= cancel;
     t->pending_middle |= middle;
@@ -216,11 +248,10 @@ void deliver_input(Engine& engine, const std::vector<ScriptThread*>& threads) {
   }
 }
 
-uint32_t sleep_time(Engine& engine, const std::vector<ScriptThread*>& threads) {
+uint32_t cycle_sleep_ms(Engine& engine) {
   Interp& in = engine.interp;
   int64_t sleep = 2;
-  for (ScriptThread* t : threads) {
-    if (!in.threads.alive(t)) continue;
+  for (const auto& t : in.threads.threads) {
     const int32_t until = t->frame().wait_until;
     if (until == 0) return 0;
     if (until == -1) continue;
@@ -228,64 +259,6 @@ uint32_t sleep_time(Engine& engine, const std::vector<ScriptThread*>& threads) {
                                          static_cast<int64_t>(in.frame_time));
   }
   return static_cast<uint32_t>(std::max<int64_t>(sleep, 0));
-}
-
-}  // namespace
-
-int32_t run_cycle(Engine& engine) {
-  Interp& in = engine.interp;
-  in.return_to_title = false;
-  for (;;) {
-    const uint32_t now = engine.platform.now_ms();
-    if (in.catch_up) {
-      // Time stands still while catching up, but never for more than half a second.
-      const int32_t distance = static_cast<int32_t>(now - in.frame_time);
-      if (distance > 500 || distance < -500) in.catch_up = false;
-    } else {
-      in.frame_time = now;
-    }
-    std::vector<ScriptThread*> threads = snapshot(in);
-    if (threads.empty()) return kTurnRestart;
-    for (ScriptThread* t : threads) {
-      if (!in.threads.alive(t)) continue;
-      in.thread = t;
-      run_thread(engine);
-      if (in.turn_end == kTurnLoad || in.turn_end == kTurnRestart) return in.turn_end;
-    }
-    bool any_ending = false;
-    for (const auto& t : in.threads.threads) {
-      if (t->state != kThreadRunning) any_ending = true;
-      if (t->has_parent) {
-        const ScriptThread* parent = in.threads.find(t->parent_id);
-        if (!parent || parent->state != kThreadRunning) any_ending = true;
-      }
-    }
-    if (any_ending) threads_process_states(engine);
-
-    if (in.catch_up) {
-      dispatch_messages(engine);
-    } else {
-      const bool due = in.hooks.frame_due ? in.hooks.frame_due(engine, in.force_frame) : true;
-      if (due || in.force_frame) {
-        const int32_t divisor = frame_skip_divisor(engine);
-        const bool thin = divisor != 0 && skipping(engine) && in.frame_counter % divisor != 0;
-        if (!thin && in.hooks.compose_frame) in.hooks.compose_frame(engine);
-        ++in.frame_counter;
-        in.force_frame = false;
-      }
-      dispatch_messages(engine);
-      const int32_t locks = in.hooks.frame_lock_count ? in.hooks.frame_lock_count(engine) : 0;
-      if (locks <= 0) {
-        if (in.hooks.menu_save_notification) in.hooks.menu_save_notification(engine);
-        if (in.hooks.load_requested && in.hooks.load_requested(engine)) return kTurnLoad;
-        if (in.return_to_title) return kTurnRestart;
-      }
-    }
-    threads = snapshot(in);
-    if (threads.empty()) return kTurnRestart;
-    deliver_input(engine, threads);
-    engine.platform.sleep_ms(sleep_time(engine, threads));
-  }
 }
 
 }  // namespace vostel

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,39 +27,12 @@ enum TurnEnd : int32_t {
   kTurnRestart = 5,
 };
 
-// What the run cycle asks of the subsystems that are built around the interpreter. Each hook
-// left empty means "nothing there yet".
-struct InterpHooks {
-  // A frame is due (frame-rate limit); `force` is the force-frame flag.
-  std::function<bool(Engine&, bool force)> frame_due;
-  std::function<void(Engine&)> compose_frame;
-  // Dispatches pending window messages.
-  std::function<void(Engine&)> dispatch_messages;
-  // Presses of decide (slot 130), cancel (131) and middle (136) younger than 60 ms; consumed.
-  std::function<void(Engine&, bool& decide, bool& cancel, bool& middle)> take_presses;
-  // The input slots of the main window: a slot held down; a press of the slot younger than
-  // 60 ms of frame time (asking consumes it); a thread holds the input capture; the program is
-  // paused (its window is not active).
-  std::function<bool(Engine&, int32_t slot)> input_down;
-  std::function<bool(Engine&, int32_t slot)> input_take_press;
-  std::function<bool(Engine&)> input_captured;
-  std::function<bool(Engine&)> paused;
-  std::function<int32_t(Engine&)> frame_lock_count;
-  std::function<void(Engine&)> menu_save_notification;
-  std::function<bool(Engine&)> load_requested;
-  // The line instruction of thread 0 (read marks) and of every thread (debugger).
-  std::function<void(Engine&, int32_t line)> debugger_line;
-  // Message text: 0x840 appends, 0x841 shows (true: run the instruction again next cycle),
-  // 0x842 applies a control code with its values (first value first).
-  std::function<bool(Engine&)> text_show;
-  std::function<void(Engine&, std::string_view name, std::vector<ScriptValue>& values)>
-      text_control;
-  // The text speed that the message text set for the current page, or -1.
-  std::function<int32_t(Engine&)> text_speed_override;
-  // A master volume changed (0 music, 1 voice, 2 sound effects): playing streams follow.
-  std::function<void(Engine&, int kind)> master_volume_changed;
-  // A thread is reset: its text-output and click-area records go.
-  std::function<void(Engine&, ScriptThread&)> thread_reset;
+// Presses of decide (slot 130), cancel (131) and middle (136) that the input side took this
+// cycle.
+struct Presses {
+  bool decide = false;
+  bool cancel = false;
+  bool middle = false;
 };
 
 struct Interp {
@@ -82,7 +54,6 @@ struct Interp {
   CallTargets call_targets;
   BuiltinTable builtins;
   std::string pending_text;  // message text waiting for the console
-  InterpHooks hooks;
   // What a built-in reads for an argument that is not on the frame's stack.
   ScriptValue missing_arg;
   // Off: every instruction takes the general path (to compare the two in tests and fuzzing).
@@ -127,8 +98,21 @@ bool open_call(Engine& engine, int32_t argc, CodeRef target);
 // ---- Running ----
 
 void run_thread(Engine& engine);
-// Cycles until a load or restart is asked for: kTurnLoad or kTurnRestart.
-int32_t run_cycle(Engine& engine);
+
+// The interpreter's steps of the run cycle, which the shell runs in order (shell/run_cycle.h).
+// The frame time becomes `now`, unless the run is catching up: then it stands still, for half a
+// second at most.
+void cycle_clock(Engine& engine, uint32_t now);
+// Every thread one turn, newest first, thread 0 last, then the ended threads are processed.
+// kTurnLoad or kTurnRestart when a turn asked for one or no thread is left, else kTurnRun.
+int32_t run_threads(Engine& engine);
+// A due frame is left out while skipping, as the environment's AGGSKIP thins them.
+bool frame_thinned(Engine& engine);
+// The cycle's presses become pending on every thread; frames with a forward skip target for
+// them (or for skipping) jump there.
+void deliver_presses(Engine& engine, Presses presses);
+// How long the cycle sleeps: 0 to 2 ms, up to the nearest deadline of a waiting thread.
+uint32_t cycle_sleep_ms(Engine& engine);
 
 // Reports a fault in the running bytecode and ends the thread as if its outermost function had
 // returned.

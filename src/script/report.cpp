@@ -8,7 +8,9 @@
 #include "common/encoding.h"
 #include "common/strformat.h"
 #include "platform/platform.h"
+#include "platform/posix.h"
 #include "resource/sources.h"
+#include "script/host.h"
 #include "script/interp.h"
 #include "shell/engine.h"
 
@@ -19,9 +21,7 @@ BoxAnswer show_box(Engine& engine, BoxKind kind, BoxButtons buttons, std::string
                    bool to_clipboard) {
   const std::string cut = sjis_truncate(text, kBoxTextMax);
   const std::string utf8 = cp932_to_utf8_lossy(cut);
-  const auto& hook =
-      kind == BoxKind::kError ? engine.reports->before_error : engine.reports->before_warning;
-  if (hook) hook();
+  if (kind == BoxKind::kError) engine.host->before_error_box(engine);
   if (to_clipboard) engine.platform.clipboard_set_text(utf8);
   engine.platform.window_to_front();
   return engine.platform.message_box(kind, buttons, cp932_to_utf8_lossy(engine.title), utf8);
@@ -114,12 +114,9 @@ void debug_log(Engine& engine, std::string_view text) {
   // The log is only ever appended to, so a crash can cost at most its last line.
   std::FILE* f = std::fopen(path->c_str(), "a");
   if (!f) return;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::fprintf(f, "%02d%02d%02d_%02d%02d %.*s\n", local.tm_year % 100, local.tm_mon + 1,
-               local.tm_mday, local.tm_hour, local.tm_min, static_cast<int>(text.size()),
-               text.data());
+  const LocalTime now = local_time_now();
+  std::fprintf(f, "%02d%02d%02d_%02d%02d %.*s\n", now.year % 100, now.month, now.day, now.hour,
+               now.minute, static_cast<int>(text.size()), text.data());
   std::fclose(f);
 }
 
@@ -134,10 +131,9 @@ void debug_logf(Engine& engine, const char* format, ...) {
 void end_program(Engine& engine, int code) {
   if (!engine.reports->exiting) {
     engine.reports->exiting = true;
-    if (engine.reports->exit_hook) engine.reports->exit_hook();
+    engine.host->at_exit(engine);
   }
-  engine.platform.exit_process(code);
-  std::_Exit(code & 0xFF);  // not reached: back ends end the process themselves
+  exit_now(engine.platform, code);
 }
 
 }  // namespace vostel

@@ -6,7 +6,6 @@
 // converted with sjis()); they are converted to UTF-8 only when they reach the platform.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,13 +13,11 @@ namespace vostel {
 
 struct Engine;
 
-// Hooks installed by the start-up: before error boxes (leave full screen), before the other
-// boxes, and the exit hook run when the user gives up in a retry-or-quit box.
+// What the reports keep between boxes. Before an error box the engine leaves full screen, and
+// when the user gives up in a retry-or-quit box it releases what the orderly end releases; both
+// go through the script host (script/host.h).
 struct Reports {
-  std::function<void()> before_error;
-  std::function<void()> before_warning;
-  std::function<void()> exit_hook;
-  bool exiting = false;  // the exit hook runs once even if it reports again
+  bool exiting = false;  // the release after a box runs once even if it reports again
 };
 
 // Longest box text, in bytes.

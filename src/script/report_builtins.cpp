@@ -6,6 +6,7 @@
 #include "common/strformat.h"
 #include "platform/platform.h"
 #include "resource/sources.h"
+#include "script/host.h"
 #include "script/interp.h"
 #include "script/report.h"
 #include "shell/engine.h"
@@ -47,8 +48,7 @@ std::string format_args(Engine& engine, int32_t argc) {
 
 // Shown over the current picture, owned by the main window and captioned with its title.
 BoxAnswer script_box(Engine& engine, BoxKind kind, BoxButtons buttons, const std::string& text) {
-  if (engine.interp.hooks.compose_frame) engine.interp.hooks.compose_frame(engine);
-  if (engine.reports->before_warning) engine.reports->before_warning();
+  engine.host->present(engine);
   engine.platform.window_to_front();
   return engine.platform.message_box(kind, buttons, cp932_to_utf8_lossy(engine.title),
                                      cp932_to_utf8_lossy(text));

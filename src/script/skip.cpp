@@ -1,6 +1,8 @@
 #include "script/skip.h"
 
 #include "resource/environment.h"
+#include "script/debugger.h"
+#include "script/host.h"
 #include "script/interp.h"
 #include "shell/engine.h"
 
@@ -11,13 +13,10 @@ constexpr int32_t kDecideSlot = 130;
 constexpr int32_t kCancelSlot = 131;
 constexpr int32_t kMiddleSlot = 136;
 
-bool input_down(Engine& engine, int32_t slot) {
-  return engine.interp.hooks.input_down && engine.interp.hooks.input_down(engine, slot);
-}
+bool input_down(Engine& engine, int32_t slot) { return engine.host->input_down(engine, slot); }
 
-void take_press(Engine& engine, int32_t slot) {
-  if (engine.interp.hooks.input_take_press) engine.interp.hooks.input_take_press(engine, slot);
-}  // the answer does not matter here: the presses are only consumed
+// The answer does not matter here: the presses are only consumed.
+void take_press(Engine& engine, int32_t slot) { engine.host->input_take_press(engine, slot); }
 
 }  // namespace
 
@@ -56,7 +55,7 @@ void set_skip_mode(Engine& engine, int32_t mode) {
 }
 
 void caps_lock_off(Engine& engine) {
-  if (engine.interp.hooks.input_captured && engine.interp.hooks.input_captured(engine)) return;
+  if (engine.host->input_captured(engine)) return;
   engine.skip->caps_lock = false;
 }
 
@@ -76,7 +75,7 @@ bool skipping_now(Engine& engine) {
       take_press(engine, kMiddleSlot);
       s.skip_read = false;
       caps_lock_off(engine);
-      if (engine.interp.hooks.dispatch_messages) engine.interp.hooks.dispatch_messages(engine);
+      pump_messages(engine);
       return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "script/events.h"
+#include "script/host.h"
 #include "script/interp.h"
 #include "shell/engine.h"
 
@@ -77,7 +78,7 @@ void thread_reset(Engine& engine, ScriptThread& thread) {
       std::min<int32_t>(thread.frame().top, static_cast<int32_t>(thread.stack.size()));
   for (int32_t i = 0; i < top; ++i) value_destroy(thread.stack[static_cast<size_t>(i)]);
   events_release_thread(engine, thread.id);
-  if (engine.interp.hooks.thread_reset) engine.interp.hooks.thread_reset(engine, thread);
+  engine.host->thread_reset(engine, thread);
   thread.pending_decide = thread.pending_cancel = thread.pending_middle = false;
   start_empty(thread);
 }

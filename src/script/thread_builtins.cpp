@@ -7,6 +7,7 @@
 #include "common/encoding.h"
 #include "resource/environment.h"
 #include "script/events.h"
+#include "script/host.h"
 #include "script/interp.h"
 #include "script/report.h"
 #include "shell/engine.h"
@@ -27,12 +28,10 @@ CallFrame& frame(Engine& engine) { return engine.interp.thread->frame(); }
 int32_t now(Engine& engine) { return static_cast<int32_t>(frame_time(engine)); }
 
 bool take_press(Engine& engine, int32_t slot) {
-  return engine.interp.hooks.input_take_press && engine.interp.hooks.input_take_press(engine, slot);
+  return engine.host->input_take_press(engine, slot);
 }
 
-bool held(Engine& engine, int32_t slot) {
-  return engine.interp.hooks.input_down && engine.interp.hooks.input_down(engine, slot);
-}
+bool held(Engine& engine, int32_t slot) { return engine.host->input_down(engine, slot); }
 
 // ---- Threads ----
 
@@ -246,7 +245,7 @@ bool frame_wait(Engine& engine, const BuiltinCall& call) {
     if (!no_redraw) in.force_frame = true;
     return false;
   }
-  if (in.hooks.paused && in.hooks.paused(engine)) return finish(engine, 0);
+  if (engine.host->paused(engine)) return finish(engine, 0);
   if (static_cast<int32_t>(f.wait_until - now(engine)) >= 0) return false;
   if (static_cast<int32_t>(in.frame_counter) == f.wait_aux) {
     f.wait_until = now(engine);

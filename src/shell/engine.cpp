@@ -14,12 +14,14 @@
 #include "script/readmarks.h"
 #include "script/report.h"
 #include "script/skip.h"
+#include "shell/shell_host.h"
 #include "shell/startup.h"
 
 namespace vostel {
 
 Engine::Engine(Platform& platform_in, std::string game_dir)
     : platform(platform_in),
+      host(std::make_unique<ShellHost>()),
       reports(std::make_unique<Reports>()),
       sources(std::make_unique<Sources>()),
       env(std::make_unique<Environment>()),

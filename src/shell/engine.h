@@ -15,6 +15,7 @@
 namespace vostel {
 
 class Platform;
+class ScriptHost;
 struct Debugger;
 struct Environment;
 struct Events;
@@ -34,6 +35,9 @@ struct Engine {
   ~Engine();
 
   Platform& platform;
+  // What the interpreter asks of the subsystems around it; the shell's answer unless a test
+  // puts its own in.
+  std::unique_ptr<ScriptHost> host;
   // The main window's title (Shift-JIS); message boxes are captioned with it.
   std::string title;
   std::unique_ptr<Reports> reports;

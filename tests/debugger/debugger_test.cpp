@@ -18,6 +18,7 @@
 #include "script/module.h"
 #include "script/report.h"
 #include "support/script_test.h"
+#include "support/test_host.h"
 
 namespace vostel {
 namespace {
@@ -331,7 +332,6 @@ TEST(DebuggerTest, WithoutAListenerTheGameRunsAloneAndTheLogSaysWhy) {
   const std::string argument = "/DEBUG:" + std::to_string(test::unique_debug_number());
   EXPECT_FALSE(debugger_attach(g.engine, argument));
   EXPECT_FALSE(g.engine.debugger->attached());
-  EXPECT_FALSE(g.engine.interp.hooks.debugger_line);
   EXPECT_EQ(g.run(), kTurnRestart);
   EXPECT_EQ(g.global_int("@g@GLOBAL"), 7);
   EXPECT_THAT(debug_log_text(g), HasSubstr("cannot be reached"));
@@ -359,7 +359,7 @@ TEST(DebuggerDeathTest, NoAcknowledgementAndNoToTheQuestionEndWithExitCode1) {
         // Yes waits once more; No gives up.
         g.platform.queue_box_answer(BoxAnswer::kYes);
         g.platform.queue_box_answer(BoxAnswer::kNo);
-        g.engine.reports->exit_hook = [&g] {
+        test::test_host(g.engine).on_exit = [&g](Engine&) {
           int questions = 0;
           for (const BoxRecord& b : g.platform.boxes()) {
             if (b.kind == BoxKind::kError && b.buttons == BoxButtons::kYesNo) ++questions;

@@ -10,6 +10,7 @@
 #include "common/host_path.h"
 #include "script/report.h"
 #include "support/test_engine.h"
+#include "support/test_host.h"
 #include "varc/varc.h"
 
 namespace vostel {
@@ -278,7 +279,9 @@ TEST(SourcesDeathTest, CancelInFfopenEndsTheProgramWithMinusOne) {
         options.box_log_path = box_log;
         TestEngine t(game.path(), options);
         int hook_runs = 0;
-        t.engine.reports->exit_hook = [&] { std::fprintf(stderr, "exit hook %d\n", ++hook_runs); };
+        test::test_host(t.engine).on_exit = [&](Engine&) {
+          std::fprintf(stderr, "exit hook %d\n", ++hook_runs);
+        };
         Ffopen(t.engine, "missing.png", "rb");
       },
       ::testing::ExitedWithCode(255), "exit hook 1");

@@ -10,6 +10,7 @@
 #include "script/readmarks.h"
 #include "script/report.h"
 #include "script/value_probe.h"
+#include "support/test_host.h"
 
 namespace vostel {
 namespace {
@@ -203,7 +204,9 @@ TEST(InstrCallDeathTest, AStackOverflowEndsTheProgramWhicheverTheAnswer) {
     EXPECT_EXIT(
         {
           ScriptGame g(retries);
-          g.engine.reports->exit_hook = [&g] { fputs(g.box_texts().c_str(), stderr); };
+          test::test_host(g.engine).on_exit = [&g](Engine&) {
+            fputs(g.box_texts().c_str(), stderr);
+          };
           g.module("start", recursion(256));
           g.run();
         },

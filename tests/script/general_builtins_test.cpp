@@ -15,6 +15,7 @@
 #include "script/general.h"
 #include "script/report.h"
 #include "script/value_probe.h"
+#include "support/test_host.h"
 
 namespace vostel {
 namespace {
@@ -474,7 +475,7 @@ TEST(GeneralTextFileTest, AMissingFileIsLookedForAgainAfterRetry) {
   ScriptGame g;
   test::write_file(g.dir / "data/other.dat", "0\n");
   // The file turns up while the box is open, and the folder is read again.
-  g.engine.reports->before_error = [&g] {
+  test::test_host(g.engine).on_error_box = [&g](Engine&) {
     test::write_file(g.dir / "data/late.dat", "42\n");
     source_register(g.engine, "data", false);
   };

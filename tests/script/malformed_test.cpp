@@ -12,6 +12,7 @@
 #include "script/report.h"
 #include "script/value_probe.h"
 #include "support/temp_dir.h"
+#include "support/test_host.h"
 
 namespace vostel {
 namespace {
@@ -288,7 +289,9 @@ TEST(MalformedModuleDeathTest, ADamagedStartModuleEndsTheProgramOnCancel) {
     EXPECT_EXIT(
         {
           ScriptGame g(1);  // one Retry: the file is read again and refused again
-          g.engine.reports->exit_hook = [&g] { fputs(g.box_texts().c_str(), stderr); };
+          test::test_host(g.engine).on_exit = [&g](Engine&) {
+            fputs(g.box_texts().c_str(), stderr);
+          };
           g.module("start", f.source);
           g.run();
         },

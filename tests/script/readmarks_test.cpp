@@ -6,6 +6,7 @@
 #include "resource/environment.h"
 #include "script/skip.h"
 #include "support/script_test.h"
+#include "support/test_host.h"
 
 namespace vostel {
 namespace {
@@ -151,7 +152,7 @@ TEST(SkipTest, ModesFollowTheirRules) {
   g.engine.interp.line_read = true;
   EXPECT_TRUE(skipping_now(g.engine));
   bool right_down = true;
-  g.engine.interp.hooks.input_down = [&](Engine&, int32_t slot) {
+  test::test_host(g.engine).input_down_answer = [&](Engine&, int32_t slot) {
     return slot == 131 && right_down;
   };
   EXPECT_FALSE(skipping_now(g.engine));

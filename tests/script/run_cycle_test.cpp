@@ -6,6 +6,9 @@
 #include "resource/environment.h"
 #include "script/interp.h"
 #include "script/skip.h"
+#include "shell/run_cycle.h"
+#include "shell/startup.h"
+#include "shell/window.h"
 #include "support/script_test.h"
 
 namespace vostel {
@@ -47,6 +50,18 @@ constexpr BuiltinDef kTestBuiltins[] = {
     {"test_depth", BuiltinKind::kOrdinary, test_depth},
 };
 
+// Runs the game cycle by cycle; a decide press reaches the threads at the end of cycle `n`, as
+// the input side would hand over a click made during that cycle.
+int32_t run_with_decide_after(ScriptGame& g, int n) {
+  g.prepare();
+  for (int cycle = 1; cycle <= 1000; ++cycle) {
+    const int32_t end = run_cycle(g.engine, 1);
+    if (end != kTurnRun) return end;
+    if (cycle == n) deliver_presses(g.engine, Presses{.decide = true});
+  }
+  return kTurnRun;
+}
+
 TEST(RunCycleTest, AWaitingBuiltInRunsOncePerCycleUntilItsTimeHasCome) {
   ScriptGame g;
   g.engine.interp.builtins.add(kTestBuiltins);
@@ -79,14 +94,19 @@ TEST(RunCycleTest, FramesAreComposedWhenDueAndThinnedWhileSkipping) {
     ScriptGame g;
     g.engine.interp.builtins.add(kTestBuiltins);
     g.module("start", ".entry main\nmain:\n  push.i 22\n  sysp test_wait 1\n  ret\n");
-    int composed = 0;
-    auto& hooks = g.engine.interp.hooks;
-    hooks.frame_due = [](Engine&, bool) { return true; };
-    hooks.compose_frame = [&](Engine&) { ++composed; };
     g.engine.skip->skip_all = true;
     env_load_text(g.engine, "AGGSKIP " + std::to_string(aggskip) + "\n");
-    EXPECT_EQ(g.run(), kTurnRestart);
+    create_window(g.engine);
+    g.prepare();
+    // The picture changes every cycle, so each composed frame reaches the window.
+    int32_t end = kTurnRun;
+    for (int cycle = 0; cycle < 1000 && end == kTurnRun; ++cycle) {
+      g.engine.shell->front_changed = true;
+      end = run_cycle(g.engine, 1);
+    }
+    EXPECT_EQ(end, kTurnRestart);
     const int frames = static_cast<int>(g.engine.interp.frame_counter);
+    const auto composed = static_cast<int>(g.platform.frames_presented());
     EXPECT_GE(frames, 10) << aggskip;
     EXPECT_EQ(composed, (frames + divisor - 1) / divisor) << aggskip;
   }
@@ -119,11 +139,7 @@ skipped:
   stp.i @skipped@GLOBAL
   ret
 )");
-  int cycle = 0;
-  g.engine.interp.hooks.take_presses = [&](Engine&, bool& decide, bool&, bool&) {
-    decide = ++cycle == 5;
-  };
-  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
+  EXPECT_EQ(run_with_decide_after(g, 5), kTurnRestart) << g.box_texts();
   EXPECT_EQ(g.global_int("@skipped@GLOBAL"), 1);
   EXPECT_EQ(g.global("@not_skipped@GLOBAL"), nullptr);
   // The inner frame's target lay behind its code, so it went on waiting.
@@ -147,11 +163,8 @@ taken:
   stp.i @taken@GLOBAL
   ret
 )");
-  int cycle = 0;
-  g.engine.interp.hooks.take_presses = [&](Engine&, bool& decide, bool&, bool&) {
-    decide = ++cycle == 3;  // pressed while nothing waits for it: it stays pending
-  };
-  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
+  // Pressed while nothing waits for it: it stays pending.
+  EXPECT_EQ(run_with_decide_after(g, 3), kTurnRestart) << g.box_texts();
   EXPECT_EQ(g.global_int("@taken@GLOBAL"), 1);
   EXPECT_EQ(g.global("@missed@GLOBAL"), nullptr);
 }
@@ -165,8 +178,10 @@ TEST(RunCycleTest, CatchUpHoldsTheFrameTimeForHalfASecondAtMost) {
   in.catch_up = true;
   const uint32_t held = in.frame_time;
   std::vector<uint32_t> seen;
-  in.hooks.dispatch_messages = [&](Engine& e) { seen.push_back(e.interp.frame_time); };
-  EXPECT_EQ(g.run("start", 600), -1);
+  for (int cycle = 0; cycle < 600; ++cycle) {
+    ASSERT_EQ(run_cycle(g.engine, 1), kTurnRun);
+    seen.push_back(in.frame_time);
+  }
   ASSERT_GT(seen.size(), 550u);
   EXPECT_EQ(seen[10], held);
   // The clock moves a millisecond a cycle: after 501 the frame time runs again.

@@ -9,6 +9,7 @@
 #include "common/name_hash.h"
 #include "script/report.h"
 #include "script/value_probe.h"
+#include "support/test_host.h"
 
 namespace vostel {
 namespace {
@@ -459,7 +460,9 @@ TEST(VarArrayDeathTest, MoreElementsAreAnOutOfMemoryReport) {
     EXPECT_EXIT(
         {
           ScriptGame g;
-          g.engine.reports->exit_hook = [&g] { fputs(g.box_texts().c_str(), stderr); };
+          test::test_host(g.engine).on_exit = [&g](Engine&) {
+            fputs(g.box_texts().c_str(), stderr);
+          };
           g.module("start", test::entry_module(std::string(code) +
                                                " | stp.ia @a@GLOBAL | push.i 1 | push.i 5 | "
                                                "estp.i @a@GLOBAL"));

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/encoding.h"
 #include "resource/sources.h"
 #include "script/interp.h"
 #include "script/module.h"
+#include "shell/run_cycle.h"
 #include "vasm/vasm.h"
 
 namespace vostel::test {
@@ -55,17 +57,13 @@ void ScriptGame::prepare(std::string_view start) {
   Interp& in = engine.interp;
   in.thread = &thread_create(engine, 0);
   in.frame_time = platform.now_ms();
-  // The test ends a run after its budget of cycles by asking for a load.
-  in.hooks.load_requested = [this](Engine&) { return --cycles_ <= 0; };
   module_enter(engine, start);
 }
 
 int32_t ScriptGame::run(std::string_view start, int max_cycles) {
   prepare(start);
-  cycles_ = max_cycles;
-  const int32_t code = run_cycle(engine);
-  if (code == kTurnLoad && cycles_ <= 0) return -1;
-  return code;
+  const int32_t code = run_cycle(engine, static_cast<uint64_t>(std::max(max_cycles, 0)));
+  return code == kTurnRun ? -1 : code;
 }
 
 ScriptValue* ScriptGame::global(std::string_view name) {

@@ -37,7 +37,6 @@ class ScriptGame {
   std::string global_text(std::string_view name);  // UTF-8
   // Texts of the boxes shown so far (UTF-8), one per line.
   std::string box_texts() const;
-  int cycles() const { return cycles_; }
 
   TempDir dir;
   HeadlessPlatform platform;
@@ -46,7 +45,6 @@ class ScriptGame {
  private:
   bool prepared_ = false;
   bool sources_ready_ = false;
-  int cycles_ = 0;
 };
 
 }  // namespace vostel::test

@@ -1,0 +1,99 @@
+#include "shell/lifecycle.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "resource/sources.h"
+#include "script/events.h"
+#include "script/interp.h"
+#include "script/module.h"
+#include "script/readmarks.h"
+#include "script/skip.h"
+#include "script/thread.h"
+#include "shell/engine.h"
+#include "shell/startup.h"
+
+namespace vostel {
+namespace {
+
+// The labels name the engine's own release steps; rows that hold only a label stand for state
+// that this engine keeps elsewhere or does not keep at all, so the title shows the same steps.
+constexpr LifecycleRow kRows[] = {
+    {.name = "read marks", .pass_reset = readmarks_load, .release = readmarks_save},
+    // The keep-sound flag of the end-all-threads built-in spares the sound one release.
+    {.name = "sound", .release = [](Engine& e) { e.interp.keep_sound_once = false; }},
+    {.name = "skip", .pass_reset = skip_reset},
+    {.name = "save thumbnail", .release_label = "thumbnail"},
+    {.name = "persistent variables",
+     .release_label = "eternal",
+     .release = [](Engine& e) { e.interp.persistent.clear(); }},
+    {.name = "global variables",
+     .pass_reset = [](Engine& e) { e.interp.globals.clear(); },
+     .release_label = "global",
+     .release = [](Engine& e) { e.interp.globals.clear(); }},
+    {.name = "saved globals", .release_label = "save_global"},
+    {.name = "saved thread variables", .release_label = "save_threadglobal"},
+    {.name = "saved locals", .release_label = "save_local"},
+    {.name = "threads",
+     .pass_reset = threads_free_all,
+     .release_label = "VOSTEL",
+     .release = threads_free_all},
+    // Nothing runs in the bodies of reloaded modules any more.
+    {.name = "modules", .pass_reset = module_free_retired},
+    {.name = "sprites", .release_label = "ReleaseSpriteAll"},
+    {.name = "events",
+     .pass_reset = events_release_pass,
+     .make_permanent = events_make_permanent,
+     .release_label = "ReleaseEventAll",
+     .release = events_release_all},
+    {.name = "thread snapshot", .release_label = "FreeMajList"},
+    {.name = "fonts", .release_label = "RemoveFont"},
+    {.name = "input",
+     .release_label = "ForExec",
+     .release =
+         [](Engine& e) {
+           e.interp.catch_up = false;
+           e.skip->skip_hold = 0;
+         }},
+};
+
+template <auto Member>
+void run_step(Engine& engine) {
+  for (const LifecycleRow& row : kRows) {
+    if (row.*Member) (row.*Member)(engine);
+  }
+}
+
+}  // namespace
+
+std::span<const LifecycleRow> lifecycle_rows() { return kRows; }
+
+void lifecycle_open(Engine& engine) { run_step<&LifecycleRow::open>(engine); }
+
+void pass_reset(Engine& engine) {
+  Shell& shell = *engine.shell;
+  const bool first = shell.first_pass;
+  shell.first_pass = false;
+  for (const LifecycleRow& row : kRows) {
+    if (row.pass_reset) row.pass_reset(engine);
+    if (first && row.first_pass) row.first_pass(engine);
+  }
+  engine.interp.main_thread_ended = false;
+  engine.interp.thread = &thread_create(engine, 0);
+}
+
+void lifecycle_make_permanent(Engine& engine) { run_step<&LifecycleRow::make_permanent>(engine); }
+
+void lifecycle_restore(Engine& engine) { run_step<&LifecycleRow::restore>(engine); }
+
+void shutdown_release(Engine& engine) {
+  const bool labels = !release_mode(engine);
+  for (const LifecycleRow& row : kRows) {
+    if (labels && !row.release_label.empty()) {
+      engine.platform.window_set_title(std::string(row.release_label));
+    }
+    if (row.release) row.release(engine);
+  }
+}
+
+}  // namespace vostel

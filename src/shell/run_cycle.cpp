@@ -1,0 +1,57 @@
+#include "shell/run_cycle.h"
+
+#include "platform/platform.h"
+#include "script/debugger.h"
+#include "script/interp.h"
+#include "shell/engine.h"
+#include "shell/window.h"
+
+namespace vostel {
+namespace {
+
+// Nothing limits the frame rate yet: every cycle is a frame.
+bool frame_due(Engine&) { return true; }
+
+void compose_frame(Engine& engine) { present_front(engine); }
+
+// The debugger's messages first, so that a stop it asks for comes before the window's events.
+void dispatch_messages(Engine& engine) {
+  debugger_serve(engine);
+  dispatch_window_events(engine);
+}
+
+// The decide, cancel and middle presses of the cycle; no input reaches them yet.
+Presses take_presses(Engine&) { return {}; }
+
+int32_t one_cycle(Engine& engine) {
+  Interp& in = engine.interp;
+  cycle_clock(engine, engine.platform.now_ms());
+  if (const int32_t end = run_threads(engine); end != kTurnRun) return end;
+  if (in.catch_up) {
+    dispatch_messages(engine);
+  } else {
+    if (frame_due(engine) || in.force_frame) {
+      if (!frame_thinned(engine)) compose_frame(engine);
+      ++in.frame_counter;
+      in.force_frame = false;
+    }
+    dispatch_messages(engine);
+    if (in.return_to_title) return kTurnRestart;
+  }
+  if (in.threads.threads.empty()) return kTurnRestart;
+  deliver_presses(engine, take_presses(engine));
+  engine.platform.sleep_ms(cycle_sleep_ms(engine));
+  return kTurnRun;
+}
+
+}  // namespace
+
+int32_t run_cycle(Engine& engine, std::optional<uint64_t> max_cycles) {
+  engine.interp.return_to_title = false;
+  for (uint64_t n = 0; !max_cycles || n < *max_cycles; ++n) {
+    if (const int32_t end = one_cycle(engine); end != kTurnRun) return end;
+  }
+  return kTurnRun;
+}
+
+}  // namespace vostel

@@ -1,0 +1,33 @@
+#include "shell/shell_host.h"
+
+#include "persist/settings.h"
+#include "platform/platform.h"
+#include "script/debugger.h"
+#include "script/module.h"
+#include "shell/engine.h"
+#include "shell/lifecycle.h"
+#include "shell/startup.h"
+#include "shell/window.h"
+
+namespace vostel {
+
+void ShellHost::present(Engine& engine) { present_front(engine); }
+
+void ShellHost::window_messages(Engine& engine) { dispatch_window_events(engine); }
+
+void ShellHost::before_error_box(Engine& engine) {
+  if (!engine.shell->reports_armed || !engine.settings->fullscreen) return;
+  engine.settings->fullscreen = false;
+  engine.platform.window_set_fullscreen(false);
+}
+
+void ShellHost::at_exit(Engine& engine) {
+  if (engine.shell->reports_armed) {
+    shutdown_release(engine);
+    module_release_all(engine);
+  }
+  // A linked debugger hears that we are gone, however early the end comes.
+  debugger_detach(engine);
+}
+
+}  // namespace vostel

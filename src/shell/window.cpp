@@ -1,0 +1,59 @@
+#include "shell/window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/encoding.h"
+#include "platform/platform.h"
+#include "resource/environment.h"
+#include "shell/engine.h"
+#include "shell/startup.h"
+
+namespace vostel {
+
+void create_window(Engine& engine) {
+  Shell& shell = *engine.shell;
+  shell.width = std::max(1, env_int(engine, EnvKey::kClientWidth));
+  shell.height = std::max(1, env_int(engine, EnvKey::kClientHeight));
+  const int32_t stride = (shell.width * 3 + 3) & ~3;
+  shell.front.assign(static_cast<size_t>(stride) * static_cast<size_t>(shell.height), 0);
+  shell.front_changed = true;
+  WindowDesc desc;
+  desc.title = cp932_to_utf8_lossy(engine.title);
+  desc.client_width = shell.width;
+  desc.client_height = shell.height;
+  desc.scale = shell.options.scale;
+  if (!engine.platform.window_create(desc)) {
+    std::fprintf(stderr, "vostel: cannot create the window\n");
+    engine.platform.exit_process(1);
+  }
+}
+
+void present_front(Engine& engine) {
+  Shell& shell = *engine.shell;
+  // The back ends repaint exposed windows themselves; an unchanged picture is not sent again,
+  // which keeps a game that waits for a click nearly idle.
+  if (shell.front.empty() || !shell.front_changed) return;
+  shell.front_changed = false;
+  const FrameView frame{shell.front.data(), shell.width, shell.height, (shell.width * 3 + 3) & ~3};
+  engine.platform.present(frame, {});
+}
+
+void check_deadline(Engine& engine) {
+  const Shell& shell = *engine.shell;
+  if (shell.options.exit_after_ms &&
+      engine.platform.now_ms() - shell.started_at >= *shell.options.exit_after_ms) {
+    engine.platform.exit_process(124);
+  }
+}
+
+void dispatch_window_events(Engine& engine) {
+  check_deadline(engine);
+  engine.platform.pump_events();
+  for (Event e; engine.platform.poll_event(e);) {
+    // The close button ends the program in order (the quit question comes with the menus).
+    if (e.type == EventType::kClose) orderly_end(engine, 0);
+  }
+}
+
+}  // namespace vostel

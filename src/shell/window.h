@@ -1,0 +1,22 @@
+// The main window: created at start-up with the environment's client size, fed with the front
+// page, and the one place where window events reach the engine. Every event goes to each
+// subsystem that takes window events, in a fixed order; the window's close ends the program in
+// order.
+#pragma once
+
+namespace vostel {
+
+struct Engine;
+
+// The window titled and sized from the environment, with a black front page. Ends the program
+// with exit code 1 when no window can be made.
+void create_window(Engine& engine);
+// Shows the front page when it changed since it was last shown.
+void present_front(Engine& engine);
+// Hands every pending window event to the subsystems (the run cycle's message dispatch). Ends
+// the program with exit code 124 once --exit-after has passed.
+void dispatch_window_events(Engine& engine);
+// The --exit-after deadline alone, for the steps of the start-up that dispatch nothing.
+void check_deadline(Engine& engine);
+
+}  // namespace vostel
