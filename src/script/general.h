@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +25,7 @@ struct TextFile {
 struct General {
   // The generator of the common C runtime kind: games were balanced against its sequence, and a
   // seed gives a test a known one. Seeded with the time when the engine is made.
-  uint32_t random_state = static_cast<uint32_t>(std::time(nullptr));
+  uint32_t random_state = 0;
 
   // Handle -> file. Handles count up and are never given twice in a run, so a script that keeps
   // a closed handle cannot reach a file opened later.

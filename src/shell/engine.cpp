@@ -5,6 +5,7 @@
 #include "common/host_path.h"
 #include "persist/settings.h"
 #include "platform/platform.h"
+#include "platform/posix.h"
 #include "resource/environment.h"
 #include "resource/sources.h"
 #include "script/builtins.h"
@@ -42,6 +43,7 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
     sources->writable_root = fallback_writable_root(dir);
     host_make_folders(sources->writable_root);
   }
+  random_seed(*this, static_cast<uint32_t>(unix_time_now()));
   builtins_register_all(*this);
 }
 
