@@ -7,13 +7,13 @@
 #include "platform/platform.h"
 #include "resource/environment.h"
 #include "resource/sources.h"
-#include "script/builtins.h"
 #include "script/debugger.h"
 #include "script/events.h"
 #include "script/general.h"
 #include "script/readmarks.h"
 #include "script/report.h"
 #include "script/skip.h"
+#include "shell/builtin_families.h"
 #include "shell/startup.h"
 
 namespace vostel {
