@@ -3,98 +3,104 @@
 #include <string>
 
 #include "persist/settings.h"
+#include "resource/sources.h"
+#include "script/builtin_rows.h"
 #include "script/interp.h"
 #include "shell/engine.h"
 
 namespace vostel {
 namespace {
 
-bool effect_speed_get(Engine& e, const BuiltinCall&) {
-  return return_int(e, e.settings->effect_speed);
+// Scripts set what they like: no range check, as the engine has always done.
+void store(Engine& engine, int32_t& variable, const char* name, int32_t value) {
+  variable = value;
+  settings_set_int(engine, name, variable);
 }
+
+}  // namespace
+
+namespace builtin {
+
+int32_t effect_speed_get(Engine& e) { return e.settings->effect_speed; }
 // A speed that the message text sets for the current page will win over the user's once the
 // console can set one.
-bool moji_speed_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings->moji_speed); }
-bool auto_speed_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings->auto_speed); }
-bool talk_male_get(Engine& e, const BuiltinCall&) { return return_int(e, e.settings->talk_male); }
-bool talk_female_get(Engine& e, const BuiltinCall&) {
-  return return_int(e, e.settings->talk_female);
-}
+int32_t moji_speed_get(Engine& e) { return e.settings->moji_speed; }
+int32_t auto_speed_get(Engine& e) { return e.settings->auto_speed; }
+int32_t talk_male_get(Engine& e) { return e.settings->talk_male; }
+int32_t talk_female_get(Engine& e) { return e.settings->talk_female; }
 
-// Scripts set what they like: no range check, as the engine has always done.
-bool store(Engine& engine, int32_t& variable, const char* name) {
-  variable = builtin_int(engine, 1);
-  settings_set_int(engine, name, variable);
-  return return_int(engine, 0);
+void effect_speed_set(Engine& e, int32_t v) {
+  store(e, e.settings->effect_speed, "EffectSpeed", v);
 }
-
-bool effect_speed_set(Engine& e, const BuiltinCall&) {
-  return store(e, e.settings->effect_speed, "EffectSpeed");
-}
-bool moji_speed_set(Engine& e, const BuiltinCall&) {
-  return store(e, e.settings->moji_speed, "MojiSpeed");
-}
-bool auto_speed_set(Engine& e, const BuiltinCall&) {
-  return store(e, e.settings->auto_speed, "AutoSpeed");
-}
+void moji_speed_set(Engine& e, int32_t v) { store(e, e.settings->moji_speed, "MojiSpeed", v); }
+void auto_speed_set(Engine& e, int32_t v) { store(e, e.settings->auto_speed, "AutoSpeed", v); }
 
 // Playing streams are to follow a new master volume; none play yet.
-bool volume_set(Engine& engine, int32_t& variable, const char* name) {
-  return store(engine, variable, name);
+void music_volume_set(Engine& e, int32_t v) {
+  store(e, e.settings->music_volume, "MusicVolume", v);
+}
+void voice_volume_set(Engine& e, int32_t v) {
+  store(e, e.settings->voice_volume, "VoiceVolume", v);
+}
+void sound_volume_set(Engine& e, int32_t v) {
+  store(e, e.settings->sound_volume, "SoundVolume", v);
 }
 
-bool music_volume_set(Engine& e, const BuiltinCall&) {
-  return volume_set(e, e.settings->music_volume, "MusicVolume");
-}
-bool voice_volume_set(Engine& e, const BuiltinCall&) {
-  return volume_set(e, e.settings->voice_volume, "VoiceVolume");
-}
-bool sound_volume_set(Engine& e, const BuiltinCall&) {
-  return volume_set(e, e.settings->sound_volume, "SoundVolume");
+// Keys and texts pass whole, zeros and all.
+void registry_set_int(Engine& e, std::string_view key, int32_t value) {
+  settings_set_int(e, key, value);
 }
 
-std::string text_arg(Engine& engine, int32_t i) {
-  return std::string(as_text(builtin_arg(engine, i)));
+void registry_set_string(Engine& e, std::string_view key, std::string_view text) {
+  settings_set_string(e, key, text, false);
 }
 
-bool registry_set_int(Engine& e, const BuiltinCall&) {
-  settings_set_int(e, text_arg(e, 1), builtin_int(e, 2));
-  return return_int(e, 0);
+int32_t registry_get_int(Engine& e, std::string_view key, int32_t fallback) {
+  return settings_get_int(e, key, fallback);
 }
 
-bool registry_set_string(Engine& e, const BuiltinCall&) {
-  settings_set_string(e, text_arg(e, 1), text_arg(e, 2), false);
-  return return_int(e, 0);
-}
-
-bool registry_get_int(Engine& e, const BuiltinCall&) {
-  return return_int(e, settings_get_int(e, text_arg(e, 1), builtin_int(e, 2)));
-}
-
-bool registry_get_string(Engine& e, const BuiltinCall&) {
+std::string registry_get_string(Engine& e, std::string_view key, std::string_view fallback) {
   std::string value;
-  settings_get_string(e, text_arg(e, 1), text_arg(e, 2), 512, value);
-  push_string(e, value);
-  return true;
+  settings_get_string(e, key, fallback, 512, value);
+  return value;
 }
+
+// Released games never report missing voices or pictures to their players.
+int32_t report_no_voice(Engine& engine) {
+  return release_mode(engine) ? 0 : engine.settings->report_no_voice;
+}
+
+int32_t report_no_pic(Engine& engine) {
+  return release_mode(engine) ? 0 : engine.settings->report_no_pic;
+}
+
+}  // namespace builtin
+
+namespace {
 
 constexpr BuiltinDef kRows[] = {
-    {"effect_speed_get", BuiltinKind::kOrdinary, effect_speed_get},
-    {"moji_speed_get", BuiltinKind::kOrdinary, moji_speed_get},
-    {"auto_speed_get", BuiltinKind::kOrdinary, auto_speed_get},
-    {"talk_male_get", BuiltinKind::kOrdinary, talk_male_get},
-    {"talk_female_get", BuiltinKind::kOrdinary, talk_female_get},
-    {"effect_speed_set", BuiltinKind::kOrdinary, effect_speed_set},
-    {"moji_speed_set", BuiltinKind::kOrdinary, moji_speed_set},
-    {"auto_speed_set", BuiltinKind::kOrdinary, auto_speed_set},
-    {"music_volume_set", BuiltinKind::kOrdinary, music_volume_set},
-    {"voice_volume_set", BuiltinKind::kOrdinary, voice_volume_set},
-    {"sound_volume_set", BuiltinKind::kOrdinary, sound_volume_set},
-    {"registry_set_int", BuiltinKind::kOrdinary, registry_set_int},
-    {"registry_set_string", BuiltinKind::kOrdinary, registry_set_string},
-    {"registry_get_int", BuiltinKind::kOrdinary, registry_get_int},
-    {"registry_get_string", BuiltinKind::kOrdinary, registry_get_string},
+    // the user settings
+    BUILTIN(effect_speed_get),
+    BUILTIN(moji_speed_get),
+    BUILTIN(auto_speed_get),
+    BUILTIN(talk_male_get),
+    BUILTIN(talk_female_get),
+    BUILTIN(effect_speed_set),
+    BUILTIN(moji_speed_set),
+    BUILTIN(auto_speed_set),
+    BUILTIN(music_volume_set),
+    BUILTIN(voice_volume_set),
+    BUILTIN(sound_volume_set),
+    // any value of the settings key
+    BUILTIN(registry_set_int),
+    BUILTIN(registry_set_string),
+    BUILTIN(registry_get_int),
+    BUILTIN(registry_get_string),
+    // the report switches
+    BUILTIN(report_no_voice),
+    BUILTIN(report_no_pic),
 };
+static_assert(builtin_rows_valid(kRows));
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// Built-ins of the settings store: the user settings (speeds, volumes, voice switches) and the
-// registry_* access to any value of the game's settings key.
+// Built-ins of the settings store: the user settings (speeds, volumes, voice switches), the
+// registry_* access to any value of the game's settings key, and the switches that report
+// missing voices and pictures.
 #pragma once
 
 #include <span>

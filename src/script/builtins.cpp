@@ -1,31 +1,9 @@
 #include "script/builtins.h"
 
-#include "persist/settings_builtins.h"
-#include "script/general_builtins.h"
-#include "script/module_builtins.h"
-#include "script/report_builtins.h"
-#include "script/skip_builtins.h"
-#include "script/thread_builtins.h"
-#include "script/variable_builtins.h"
-#include "shell/engine.h"
-#include "shell/shell_builtins.h"
-
 namespace vostel {
 
 void BuiltinTable::add(std::span<const BuiltinDef> rows) {
   for (const BuiltinDef& row : rows) table_[builtin_hash(row.name)] = &row;
-}
-
-void builtins_register_all(Engine& engine) {
-  BuiltinTable& table = engine.interp.builtins;
-  table.add(module_builtins());
-  table.add(variable_builtins());
-  table.add(settings_builtins());
-  table.add(report_builtins());
-  table.add(skip_builtins());
-  table.add(general_builtins());
-  table.add(thread_builtins());
-  table.add(shell_builtins());
 }
 
 }  // namespace vostel

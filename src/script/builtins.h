@@ -1,5 +1,6 @@
 // The built-in function table: scripts call the runtime by the name hash of
-// "$" + name + "@VOSTEL_INTER" and an argument count. Each subsystem registers its own rows.
+// "$" + name + "@VOSTEL_INTER" and an argument count. Each family of built-ins lists its rows
+// (script/builtin_rows.h); the shell adds every family when it assembles the engine.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ struct BuiltinDef {
   std::string_view name;
   BuiltinKind kind;
   BuiltinHandler handler;
+  // The handler adapts a typed function; only ordinary built-ins may be written that way.
+  bool typed = false;
 };
 
 constexpr uint32_t builtin_hash(std::string_view name) {
@@ -57,8 +60,5 @@ class BuiltinTable {
  private:
   std::unordered_map<uint32_t, const BuiltinDef*> table_;
 };
-
-// Registers the built-ins of every subsystem that has been built.
-void builtins_register_all(Engine& engine);
 
 }  // namespace vostel

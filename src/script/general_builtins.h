@@ -1,5 +1,5 @@
 // The general built-ins: small arithmetic, random numbers, Shift-JIS strings, comma-separated
-// fields, reading text files of the game data, the client size and the report switches.
+// fields, reading text files of the game data and the client size.
 #pragma once
 
 #include <span>

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "script/builtin_rows.h"
 #include "script/exec.h"
 #include "script/interp.h"
 #include "script/readmarks.h"
@@ -47,21 +48,6 @@ void call_into_module(Engine& engine, const BuiltinCall& call, int consumed, boo
   open_call(engine, call.argc - consumed, target);
 }
 
-bool load_library(Engine& engine, const BuiltinCall& call) {
-  call_into_module(engine, call, 1, false, false);
-  return true;
-}
-
-bool call_module_function(Engine& engine, const BuiltinCall& call) {
-  call_into_module(engine, call, 2, true, false);
-  return true;
-}
-
-bool call_module_function_by_name(Engine& engine, const BuiltinCall& call) {
-  call_into_module(engine, call, 2, false, true);
-  return true;
-}
-
 // Abandons everything the thread did and starts it afresh at `target` with the further
 // arguments, exactly as after a call; the turn ends here.
 void restart_thread_with_args(Engine& engine, std::vector<ScriptValue>& args, bool ready) {
@@ -95,6 +81,27 @@ std::vector<ScriptValue> set_aside(Engine& engine, int32_t count) {
   return values;
 }
 
+}  // namespace
+
+namespace builtin {
+
+bool load_library(Engine& engine, const BuiltinCall& call) {
+  call_into_module(engine, call, 1, false, false);
+  return true;
+}
+
+bool call(Engine& engine, const BuiltinCall& c) { return load_library(engine, c); }
+
+bool call_module_function(Engine& engine, const BuiltinCall& call) {
+  call_into_module(engine, call, 2, true, false);
+  return true;
+}
+
+bool call_module_function_by_name(Engine& engine, const BuiltinCall& call) {
+  call_into_module(engine, call, 2, false, true);
+  return true;
+}
+
 bool jump_module(Engine& engine, const BuiltinCall& call) {
   const std::string module_name = take_text(engine);
   std::vector<ScriptValue> args = set_aside(engine, call.argc - 1);
@@ -115,21 +122,27 @@ bool jump_function(Engine& engine, const BuiltinCall& call) {
   return true;
 }
 
-bool module_visited(Engine& engine, const BuiltinCall&) {
-  const std::string name = module_normalise_name(as_text(builtin_arg(engine, 1)));
-  push_int(engine, readmarks_find(engine, name) != 0 ? 1 : 0);
-  return true;
+int32_t module_visited(Engine& engine, std::string_view name) {
+  return readmarks_find(engine, module_normalise_name(name)) != 0 ? 1 : 0;
 }
 
+}  // namespace builtin
+
+namespace {
+
 constexpr BuiltinDef kRows[] = {
-    {"load_library", BuiltinKind::kStackManaging, load_library},
-    {"call", BuiltinKind::kStackManaging, load_library},
-    {"call_module_function", BuiltinKind::kStackManaging, call_module_function},
-    {"call_module_function_by_name", BuiltinKind::kStackManaging, call_module_function_by_name},
-    {"jump_module", BuiltinKind::kStackManaging, jump_module},
-    {"jump_function", BuiltinKind::kStackManaging, jump_function},
-    {"module_visited", BuiltinKind::kOrdinary, module_visited},
+    // calls into a module
+    BUILTIN(load_library),
+    BUILTIN(call),
+    BUILTIN(call_module_function),
+    BUILTIN(call_module_function_by_name),
+    // jumps that restart the thread
+    BUILTIN(jump_module),
+    BUILTIN(jump_function),
+    // read marks
+    BUILTIN(module_visited),
 };
+static_assert(builtin_rows_valid(kRows));
 
 }  // namespace
 

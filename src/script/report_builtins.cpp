@@ -6,6 +6,7 @@
 #include "common/strformat.h"
 #include "platform/platform.h"
 #include "resource/sources.h"
+#include "script/builtin_rows.h"
 #include "script/host.h"
 #include "script/interp.h"
 #include "script/report.h"
@@ -72,14 +73,16 @@ bool error_family(Engine& engine, const BuiltinCall& call, BoxButtons buttons) {
   return return_int(engine, a == BoxAnswer::kOk || a == BoxAnswer::kYes || a == BoxAnswer::kRetry);
 }
 
+}  // namespace
+
+namespace builtin {
+
 bool debugout(Engine& engine, const BuiltinCall& call) {
   if (!release_mode(engine)) debug_log(engine, format_args(engine, call.argc));
   return return_int(engine, 0);
 }
 
-bool debug_mode(Engine& engine, const BuiltinCall&) {
-  return return_int(engine, release_mode(engine) ? 0 : 1);
-}
+int32_t debug_mode(Engine& engine) { return release_mode(engine) ? 0 : 1; }
 
 #define VOSTEL_PLAIN(name, kind, buttons)                               \
   bool name(Engine& engine, const BuiltinCall& call) {                  \
@@ -106,22 +109,30 @@ bool msgbox_error_retrycancel(Engine& e, const BuiltinCall& c) {
   return error_family(e, c, BoxButtons::kRetryCancel);
 }
 
+}  // namespace builtin
+
+namespace {
+
 constexpr BuiltinDef kRows[] = {
-    {"debugout", BuiltinKind::kOrdinary, debugout},
-    {"debug_mode", BuiltinKind::kOrdinary, debug_mode},
-    {"msgbox", BuiltinKind::kOrdinary, msgbox},
-    {"msgbox_okcancel", BuiltinKind::kOrdinary, msgbox_okcancel},
-    {"msgbox_yesno", BuiltinKind::kOrdinary, msgbox_yesno},
-    {"msgbox_retrycancel", BuiltinKind::kOrdinary, msgbox_retrycancel},
-    {"msgbox_warning", BuiltinKind::kOrdinary, msgbox_warning},
-    {"msgbox_warning_okcancel", BuiltinKind::kOrdinary, msgbox_warning_okcancel},
-    {"msgbox_warning_yesno", BuiltinKind::kOrdinary, msgbox_warning_yesno},
-    {"msgbox_warning_retrycancel", BuiltinKind::kOrdinary, msgbox_warning_retrycancel},
-    {"msgbox_error", BuiltinKind::kOrdinary, msgbox_error},
-    {"msgbox_error_okcancel", BuiltinKind::kOrdinary, msgbox_error_okcancel},
-    {"msgbox_error_yesno", BuiltinKind::kOrdinary, msgbox_error_yesno},
-    {"msgbox_error_retrycancel", BuiltinKind::kOrdinary, msgbox_error_retrycancel},
+    // the debug log
+    BUILTIN(debugout),
+    BUILTIN(debug_mode),
+    // plain and warning boxes
+    BUILTIN(msgbox),
+    BUILTIN(msgbox_okcancel),
+    BUILTIN(msgbox_yesno),
+    BUILTIN(msgbox_retrycancel),
+    BUILTIN(msgbox_warning),
+    BUILTIN(msgbox_warning_okcancel),
+    BUILTIN(msgbox_warning_yesno),
+    BUILTIN(msgbox_warning_retrycancel),
+    // error boxes, for authors
+    BUILTIN(msgbox_error),
+    BUILTIN(msgbox_error_okcancel),
+    BUILTIN(msgbox_error_yesno),
+    BUILTIN(msgbox_error_retrycancel),
 };
+static_assert(builtin_rows_valid(kRows));
 
 }  // namespace
 

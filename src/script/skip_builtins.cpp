@@ -1,73 +1,63 @@
 #include "script/skip_builtins.h"
 
+#include "script/builtin_rows.h"
 #include "script/interp.h"
 #include "script/skip.h"
 #include "shell/engine.h"
 
-namespace vostel {
-namespace {
+namespace vostel::builtin {
 
-bool mode(Engine& engine, int32_t m) {
-  set_skip_mode(engine, m);
-  return return_int(engine, 0);
-}
-
-bool skip_off(Engine& e, const BuiltinCall&) { return mode(e, 0); }
-bool skip_on(Engine& e, const BuiltinCall&) { return mode(e, 1); }
-bool skip_read_on(Engine& e, const BuiltinCall&) { return mode(e, 2); }
-bool auto_on(Engine& e, const BuiltinCall&) { return mode(e, 3); }
-bool skip_all_on(Engine& e, const BuiltinCall&) { return mode(e, 4); }
-bool auto_mode(Engine& e, const BuiltinCall&) { return return_int(e, e.skip->auto_mode ? 1 : 0); }
+void skip_off(Engine& e) { set_skip_mode(e, 0); }
+void skip_on(Engine& e) { set_skip_mode(e, 1); }
+void skip_read_on(Engine& e) { set_skip_mode(e, 2); }
+void auto_on(Engine& e) { set_skip_mode(e, 3); }
+void skip_all_on(Engine& e) { set_skip_mode(e, 4); }
+int32_t auto_mode(Engine& e) { return e.skip->auto_mode ? 1 : 0; }
+// Listed among the waiting built-ins, but it always answers at once.
 bool skip_check(Engine& e, const BuiltinCall&) { return return_int(e, skipping_now(e) ? 1 : 0); }
-bool line_was_read(Engine& e, const BuiltinCall&) {
-  return return_int(e, e.interp.line_read ? 1 : 0);
-}
-bool auto_skips_set(Engine& e, const BuiltinCall&) {
-  e.skip->auto_skips = builtin_int(e, 1) != 0;
-  return return_int(e, 0);
-}
-bool skip_means_read_set(Engine& e, const BuiltinCall&) {
-  e.skip->skip_means_read = builtin_int(e, 1) != 0;
-  return return_int(e, 0);
-}
-bool skip_hold(Engine& e, const BuiltinCall&) {
+int32_t line_was_read(Engine& e) { return e.interp.line_read ? 1 : 0; }
+void auto_skips_set(Engine& e, int32_t on) { e.skip->auto_skips = on != 0; }
+void skip_means_read_set(Engine& e, int32_t on) { e.skip->skip_means_read = on != 0; }
+void skip_hold(Engine& e) {
   ++e.skip->skip_hold;
   caps_lock_off(e);
-  return return_int(e, 0);
 }
-bool skip_release(Engine& e, const BuiltinCall&) {
-  e.skip->skip_hold = 0;
-  return return_int(e, 0);
-}
-bool skip_state(Engine& e, const BuiltinCall&) {
+void skip_release(Engine& e) { e.skip->skip_hold = 0; }
+int32_t skip_state(Engine& e) {
   const SkipState& s = *e.skip;
-  return return_int(e, (s.skip_all ? 1 : 0) | (s.skip_read ? 2 : 0) | (s.auto_mode ? 4 : 0));
+  return (s.skip_all ? 1 : 0) | (s.skip_read ? 2 : 0) | (s.auto_mode ? 4 : 0);
 }
-bool skip_state_set(Engine& e, const BuiltinCall&) {
-  const int32_t bits = builtin_int(e, 1);
+void skip_state_set(Engine& e, int32_t bits) {
   e.skip->skip_all = (bits & 1) != 0;
   e.skip->skip_read = (bits & 2) != 0;
   e.skip->auto_mode = (bits & 4) != 0;
-  return return_int(e, 0);
 }
 
+}  // namespace vostel::builtin
+
+namespace vostel {
+namespace {
+
 constexpr BuiltinDef kRows[] = {
-    {"skip_off", BuiltinKind::kOrdinary, skip_off},
-    {"skip_on", BuiltinKind::kOrdinary, skip_on},
-    {"skip_read_on", BuiltinKind::kOrdinary, skip_read_on},
-    {"auto_on", BuiltinKind::kOrdinary, auto_on},
-    {"skip_all_on", BuiltinKind::kOrdinary, skip_all_on},
-    {"auto_mode", BuiltinKind::kOrdinary, auto_mode},
-    // Listed among the waiting built-ins, but it always answers at once.
-    {"skip_check", BuiltinKind::kWaiting, skip_check},
-    {"line_was_read", BuiltinKind::kOrdinary, line_was_read},
-    {"auto_skips_set", BuiltinKind::kOrdinary, auto_skips_set},
-    {"skip_means_read_set", BuiltinKind::kOrdinary, skip_means_read_set},
-    {"skip_hold", BuiltinKind::kOrdinary, skip_hold},
-    {"skip_release", BuiltinKind::kOrdinary, skip_release},
-    {"skip_state", BuiltinKind::kOrdinary, skip_state},
-    {"skip_state_set", BuiltinKind::kOrdinary, skip_state_set},
+    // the modes
+    BUILTIN(skip_off),
+    BUILTIN(skip_on),
+    BUILTIN(skip_read_on),
+    BUILTIN(auto_on),
+    BUILTIN(skip_all_on),
+    BUILTIN(auto_mode),
+    // skipping now; the current line read before
+    BUILTIN(skip_check),
+    BUILTIN(line_was_read),
+    // switches, the hold, and the state as bits
+    BUILTIN(auto_skips_set),
+    BUILTIN(skip_means_read_set),
+    BUILTIN(skip_hold),
+    BUILTIN(skip_release),
+    BUILTIN(skip_state),
+    BUILTIN(skip_state_set),
 };
+static_assert(builtin_rows_valid(kRows));
 
 }  // namespace
 

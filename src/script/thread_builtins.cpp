@@ -6,6 +6,7 @@
 
 #include "common/encoding.h"
 #include "resource/environment.h"
+#include "script/builtin_rows.h"
 #include "script/events.h"
 #include "script/host.h"
 #include "script/interp.h"
@@ -59,6 +60,10 @@ bool start(Engine& engine, const BuiltinCall& call, bool child) {
   return return_int(engine, fresh.id);
 }
 
+}  // namespace
+
+namespace builtin {
+
 bool thread_start(Engine& e, const BuiltinCall& c) { return start(e, c, false); }
 bool thread_start_child(Engine& e, const BuiltinCall& c) { return start(e, c, true); }
 
@@ -80,13 +85,10 @@ bool thread_end(Engine& engine, const BuiltinCall& call) {
   return return_int(engine, 0);
 }
 
-bool thread_exists(Engine& e, const BuiltinCall&) {
-  return return_int(e, thread_find(e, builtin_int(e, 1)) ? 1 : 0);
-}
+int32_t thread_exists(Engine& e, int32_t id) { return thread_find(e, id) ? 1 : 0; }
 
-bool thread_exit_handler(Engine& e, const BuiltinCall&) {
-  e.interp.thread->exit_handler = module_find_function(e, static_cast<uint32_t>(builtin_int(e, 1)));
-  return return_int(e, 0);
+void thread_exit_handler(Engine& e, int32_t function) {
+  e.interp.thread->exit_handler = module_find_function(e, static_cast<uint32_t>(function));
 }
 
 bool restart(Engine& engine, const BuiltinCall& call) {
@@ -100,28 +102,31 @@ bool restart(Engine& engine, const BuiltinCall& call) {
   return return_int(engine, 0);
 }
 
-bool restart_module(Engine& engine, const BuiltinCall&) {
-  engine.interp.start_module_override = std::string(as_text(builtin_arg(engine, 1)));
+void restart_module(Engine& engine, std::string_view module) {
+  engine.interp.start_module_override = std::string(module);
   threads_end_all(engine);
-  return return_int(engine, 0);
 }
 
 // ---- Events ----
 
-bool add_handler(Engine& engine, bool head) {
-  const uint32_t event = name_hash(as_text(builtin_arg(engine, 1)));
-  const CodeRef handler =
-      module_find_function(engine, static_cast<uint32_t>(builtin_int(engine, 2)));
-  if (head) {
-    event_add_head(engine, event, handler);
-  } else {
-    event_add(engine, event, handler);
-  }
-  return return_int(engine, 0);
+void event_add(Engine& engine, std::string_view event, int32_t function) {
+  const uint32_t hash = name_hash(event);
+  vostel::event_add(engine, hash, module_find_function(engine, static_cast<uint32_t>(function)));
 }
 
-bool event_add_tail(Engine& e, const BuiltinCall&) { return add_handler(e, false); }
-bool event_add_front(Engine& e, const BuiltinCall&) { return add_handler(e, true); }
+void event_add_tail(Engine& e, std::string_view event, int32_t function) {
+  builtin::event_add(e, event, function);
+}
+
+void event_add_head(Engine& engine, std::string_view event, int32_t function) {
+  const uint32_t hash = name_hash(event);
+  vostel::event_add_head(engine, hash,
+                         module_find_function(engine, static_cast<uint32_t>(function)));
+}
+
+}  // namespace builtin
+
+namespace {
 
 // Takes the first `consumed` arguments off the stack (returned first argument first) and moves
 // the further ones into `values`, keeping their stack order.
@@ -145,18 +150,22 @@ std::vector<ScriptValue> take_arguments(Engine& engine, int32_t argc, int32_t co
   return first;
 }
 
-bool send(Engine& engine, const BuiltinCall& call) {
+}  // namespace
+
+namespace builtin {
+
+bool event_send(Engine& engine, const BuiltinCall& call) {
   std::vector<ScriptValue> values;
   std::vector<ScriptValue> first = take_arguments(engine, call.argc, 1, values);
   const uint32_t event = first.empty() ? name_hash("") : name_hash(as_text(first[0]));
   if (!call.discard) push_int(engine, 0);
-  event_send(engine, event, values);
+  vostel::event_send(engine, event, values);
   for (ScriptValue& v : first) value_destroy(v);
   for (ScriptValue& v : values) value_destroy(v);
   return true;
 }
 
-bool send_thread(Engine& engine, const BuiltinCall& call) {
+bool event_send_thread(Engine& engine, const BuiltinCall& call) {
   std::vector<ScriptValue> values;
   std::vector<ScriptValue> first = take_arguments(engine, call.argc, 2, values);
   int32_t id = first.empty() ? -1 : (first[0].type == kTypeInt ? first[0].i : 0);
@@ -171,17 +180,18 @@ bool send_thread(Engine& engine, const BuiltinCall& call) {
 
 // ---- Timers and waits ----
 
-bool timer_get(Engine& e, const BuiltinCall&) { return return_int(e, now(e)); }
+int32_t timer_get(Engine& e) { return now(e); }
 
-bool timer_ratio(Engine& engine, const BuiltinCall&) {
-  const int32_t start_time = builtin_int(engine, 1);
-  const int32_t duration = builtin_int(engine, 2);
-  const int32_t value = builtin_int(engine, 3);
-  if (duration <= 0) return return_int(engine, value);
+int32_t timer_ratio(Engine& engine, int32_t start_time, int32_t duration, int32_t value) {
+  if (duration <= 0) return value;
   const int64_t elapsed = std::llabs(int64_t{static_cast<int32_t>(now(engine) - start_time)});
   const int64_t r = int64_t{value} * std::min<int64_t>(elapsed, duration) / duration;
-  return return_int(engine, static_cast<int32_t>(r));
+  return static_cast<int32_t>(r);
 }
+
+}  // namespace builtin
+
+namespace {
 
 bool finish(Engine& engine, int32_t result) {
   CallFrame& f = frame(engine);
@@ -189,6 +199,10 @@ bool finish(Engine& engine, int32_t result) {
   f.wait_aux = 0;
   return return_int(engine, result);
 }
+
+}  // namespace
+
+namespace builtin {
 
 bool time_wait(Engine& engine, const BuiltinCall&) {
   CallFrame& f = frame(engine);
@@ -254,6 +268,10 @@ bool frame_wait(Engine& engine, const BuiltinCall& call) {
   return finish(engine, 0);
 }
 
+}  // namespace builtin
+
+namespace {
+
 // Bits of the events a click wait answers: decide, cancel, middle, then Page Up, Page Down and
 // the extra button pressed in the last 60 ms.
 int32_t click_bits(Engine& engine) {
@@ -270,6 +288,10 @@ void clear_pending(Engine& engine) {
   ScriptThread& t = *engine.interp.thread;
   t.pending_decide = t.pending_cancel = t.pending_middle = false;
 }
+
+}  // namespace
+
+namespace builtin {
 
 bool click_wait(Engine& engine, const BuiltinCall&) {
   CallFrame& f = frame(engine);
@@ -288,7 +310,7 @@ bool click_wait(Engine& engine, const BuiltinCall&) {
   return false;
 }
 
-bool click_state(Engine& e, const BuiltinCall&) { return return_int(e, click_bits(e)); }
+int32_t click_state(Engine& e) { return click_bits(e); }
 
 bool release_wait(Engine& engine, const BuiltinCall&) {
   CallFrame& f = frame(engine);
@@ -302,28 +324,36 @@ bool release_wait(Engine& engine, const BuiltinCall&) {
   return finish(engine, 0);
 }
 
+}  // namespace builtin
+
+namespace {
+
 constexpr BuiltinDef kRows[] = {
-    {"thread_start", BuiltinKind::kWaiting, thread_start},
-    {"thread_start_child", BuiltinKind::kWaiting, thread_start_child},
-    {"thread_end", BuiltinKind::kWaiting, thread_end},
-    {"thread_exists", BuiltinKind::kOrdinary, thread_exists},
-    {"thread_exit_handler", BuiltinKind::kOrdinary, thread_exit_handler},
-    {"restart", BuiltinKind::kOrdinary, restart},
-    {"restart_module", BuiltinKind::kOrdinary, restart_module},
-    {"event_add", BuiltinKind::kOrdinary, event_add_tail},
-    {"event_add_tail", BuiltinKind::kOrdinary, event_add_tail},
-    {"event_add_head", BuiltinKind::kOrdinary, event_add_front},
-    {"event_send", BuiltinKind::kStackManaging, send},
-    {"event_send_thread", BuiltinKind::kStackManaging, send_thread},
-    {"timer_get", BuiltinKind::kOrdinary, timer_get},
-    {"timer_ratio", BuiltinKind::kOrdinary, timer_ratio},
-    {"time_wait", BuiltinKind::kWaiting, time_wait},
-    {"time_wait_from", BuiltinKind::kWaiting, time_wait_from},
-    {"frame_wait", BuiltinKind::kWaiting, frame_wait},
-    {"click_wait", BuiltinKind::kWaiting, click_wait},
-    {"click_state", BuiltinKind::kOrdinary, click_state},
-    {"release_wait", BuiltinKind::kWaiting, release_wait},
+    // threads
+    BUILTIN(thread_start),
+    BUILTIN(thread_start_child),
+    BUILTIN(thread_end),
+    BUILTIN(thread_exists),
+    BUILTIN(thread_exit_handler),
+    BUILTIN(restart),
+    BUILTIN(restart_module),
+    // events
+    BUILTIN(event_add),
+    BUILTIN(event_add_tail),
+    BUILTIN(event_add_head),
+    BUILTIN(event_send),
+    BUILTIN(event_send_thread),
+    // timers and waits
+    BUILTIN(timer_get),
+    BUILTIN(timer_ratio),
+    BUILTIN(time_wait),
+    BUILTIN(time_wait_from),
+    BUILTIN(frame_wait),
+    BUILTIN(click_wait),
+    BUILTIN(click_state),
+    BUILTIN(release_wait),
 };
+static_assert(builtin_rows_valid(kRows));
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "common/encoding.h"
 #include "common/sjis.h"
+#include "script/builtin_rows.h"
 #include "script/interp.h"
 #include "script/report.h"
 #include "shell/engine.h"
@@ -18,57 +19,6 @@ std::string complete_name(std::string_view name) {
     return std::string(name) + "@GLOBAL";
   }
   return std::string(name);
-}
-
-bool get_variable(Engine& engine, const BuiltinCall&) {
-  const std::string name = complete_name(as_text(builtin_arg(engine, 1)));
-  const ScriptValue* v = var_find_any(engine, name_hash(name));
-  if (!v) {
-    script_errorf(engine, sjis("get_variable : 変数[ %s ]は存在しません").c_str(), name.c_str());
-    push_int(engine, 0);
-    return true;
-  }
-  // Numbers as integers; a text or an array has no number to give.
-  push_int(engine, v->type == kTypeInt ? v->i : v->type == kTypeFloat ? float_to_int(v->f) : 0);
-  return true;
-}
-
-bool set_variable(Engine& engine, const BuiltinCall&) {
-  const std::string name = complete_name(as_text(builtin_arg(engine, 1)));
-  const ScriptValue& arg = builtin_arg(engine, 2);
-  const int32_t value = arg.type == kTypeInt     ? arg.i
-                        : arg.type == kTypeFloat ? float_to_int(arg.f)
-                                                 : 0;
-  uint8_t scope = kScopeGlobal;
-  switch (name.empty() ? '\0' : name[0]) {
-    case '#':
-      scope = kScopePersistent;
-      break;
-    case '@':
-      scope = kScopeGlobal;
-      break;
-    case '%':
-      scope = kScopeThread;
-      break;
-    case '_':
-      script_errorf(engine, sjis("set_variable : [ %s ]ローカル変数は設定できません").c_str(),
-                    name.c_str());
-      push_int(engine, 0);
-      return true;
-    default:
-      script_errorf(engine, sjis("set_variable : [ %s ]変数名が間違っています").c_str(),
-                    name.c_str());
-      push_int(engine, 0);
-      return true;
-  }
-  ScriptValue* var = var_find_or_add(engine, scope, name_hash(name), nullptr);
-  if (var) {
-    value_destroy(*var);  // a text or array held before is released
-    var->type = kTypeInt;
-    var->i = value;
-  }
-  push_int(engine, 0);
-  return true;
 }
 
 int32_t extent_arg(Engine& engine, const BuiltinCall& call, int32_t i, bool& bad) {
@@ -93,15 +43,60 @@ bool array_create(Engine& engine, const BuiltinCall& call, uint8_t element) {
   return true;
 }
 
+bool array_release(Engine& engine, uint8_t type) {
+  push_owned(engine, default_value(engine, type));
+  return true;
+}
+
+}  // namespace
+
+namespace builtin {
+
+int32_t get_variable(Engine& engine, std::string_view variable) {
+  const std::string name = complete_name(variable);
+  const ScriptValue* v = var_find_any(engine, name_hash(name));
+  if (!v) {
+    script_errorf(engine, sjis("get_variable : 変数[ %s ]は存在しません").c_str(), name.c_str());
+    return 0;
+  }
+  // Numbers as integers; a text or an array has no number to give.
+  return v->type == kTypeInt ? v->i : v->type == kTypeFloat ? float_to_int(v->f) : 0;
+}
+
+void set_variable(Engine& engine, std::string_view variable, int32_t value) {
+  const std::string name = complete_name(variable);
+  uint8_t scope = kScopeGlobal;
+  switch (name.empty() ? '\0' : name[0]) {
+    case '#':
+      scope = kScopePersistent;
+      break;
+    case '@':
+      scope = kScopeGlobal;
+      break;
+    case '%':
+      scope = kScopeThread;
+      break;
+    case '_':
+      script_errorf(engine, sjis("set_variable : [ %s ]ローカル変数は設定できません").c_str(),
+                    name.c_str());
+      return;
+    default:
+      script_errorf(engine, sjis("set_variable : [ %s ]変数名が間違っています").c_str(),
+                    name.c_str());
+      return;
+  }
+  ScriptValue* var = var_find_or_add(engine, scope, name_hash(name), nullptr);
+  if (var) {
+    value_destroy(*var);  // a text or array held before is released
+    var->type = kTypeInt;
+    var->i = value;
+  }
+}
+
 bool int_array_create(Engine& e, const BuiltinCall& c) { return array_create(e, c, kTypeInt); }
 bool fixed_array_create(Engine& e, const BuiltinCall& c) { return array_create(e, c, kTypeFloat); }
 bool string_array_create(Engine& e, const BuiltinCall& c) {
   return array_create(e, c, kTypeString);
-}
-
-bool array_release(Engine& engine, uint8_t type) {
-  push_owned(engine, default_value(engine, type));
-  return true;
 }
 
 bool int_array_release(Engine& e, const BuiltinCall&) { return array_release(e, kTypeIntArray); }
@@ -112,16 +107,23 @@ bool string_array_release(Engine& e, const BuiltinCall&) {
   return array_release(e, kTypeStringArray);
 }
 
+}  // namespace builtin
+
+namespace {
+
 constexpr BuiltinDef kRows[] = {
-    {"get_variable", BuiltinKind::kOrdinary, get_variable},
-    {"set_variable", BuiltinKind::kOrdinary, set_variable},
-    {"int_array_create", BuiltinKind::kOrdinary, int_array_create},
-    {"fixed_array_create", BuiltinKind::kOrdinary, fixed_array_create},
-    {"string_array_create", BuiltinKind::kOrdinary, string_array_create},
-    {"int_array_release", BuiltinKind::kOrdinary, int_array_release},
-    {"fixed_array_release", BuiltinKind::kOrdinary, fixed_array_release},
-    {"string_array_release", BuiltinKind::kOrdinary, string_array_release},
+    // variables by name
+    BUILTIN(get_variable),
+    BUILTIN(set_variable),
+    // arrays
+    BUILTIN(int_array_create),
+    BUILTIN(fixed_array_create),
+    BUILTIN(string_array_create),
+    BUILTIN(int_array_release),
+    BUILTIN(fixed_array_release),
+    BUILTIN(string_array_release),
 };
+static_assert(builtin_rows_valid(kRows));
 
 }  // namespace
 

@@ -1,11 +1,12 @@
 #include "shell/shell_builtins.h"
 
+#include "script/builtin_rows.h"
 #include "script/interp.h"
 #include "shell/engine.h"
 #include "shell/startup.h"
 
 namespace vostel {
-namespace {
+namespace builtin {
 
 // Ends the program in order, at once, with exit code 0.
 bool system_end(Engine& engine, const BuiltinCall&) {
@@ -13,9 +14,14 @@ bool system_end(Engine& engine, const BuiltinCall&) {
   orderly_end(engine, 0);
 }
 
+}  // namespace builtin
+
+namespace {
+
 constexpr BuiltinDef kRows[] = {
-    {"system_end", BuiltinKind::kOrdinary, system_end},
+    BUILTIN(system_end),
 };
+static_assert(builtin_rows_valid(kRows));
 
 }  // namespace
 

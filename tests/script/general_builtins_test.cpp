@@ -210,6 +210,9 @@ TEST(GeneralStringTest, CountsFindsAndComparesByCharacter) {
                      // Working copies hold 511 bytes and never half a character.
                      {"push.s \"" + a600 + "\" | sys str_len 1", 511},
                      {"push.s \"" + wide300 + "\" | sys str_len 1", 255},
+                     // ... and end at a zero byte, as the C strings of old did.
+                     {R"(push.s "ab\x00cd" | sys str_len 1)", 2},
+                     {R"(push.s "ab" | push.s "ab\x00c" | sys str_compare 2)", 0},
                      {R"(push.s "b" | push.s "a" | sys str_compare 2)", 1},
                      {R"(push.s "a" | push.s "b" | sys str_compare 2)", -1},
                      {R"(push.s "abc" | push.s "abc" | sys str_compare 2)", 0},

@@ -6,8 +6,16 @@
 #include <set>
 
 #include "common/encoding.h"
+#include "persist/settings_builtins.h"
 #include "resource/sources.h"
 #include "script/builtin_names.h"
+#include "script/general_builtins.h"
+#include "script/module_builtins.h"
+#include "script/report_builtins.h"
+#include "script/skip_builtins.h"
+#include "script/thread_builtins.h"
+#include "script/variable_builtins.h"
+#include "shell/shell_builtins.h"
 #include "support/script_test.h"
 #include "varc/varc.h"
 
@@ -157,6 +165,14 @@ TEST(BuiltinNamesTest, TheTableHoldsEveryNameOnceAndHandlersAgreeWithIt) {
   }
   // Every handler the engine registers is one of the names.
   EXPECT_EQ(registered, table.size());
+  // No two families claim one name: each row has its own entry.
+  const std::span<const BuiltinDef> families[] = {
+      module_builtins(), variable_builtins(), settings_builtins(), report_builtins(),
+      skip_builtins(),   general_builtins(),  thread_builtins(),   shell_builtins(),
+  };
+  size_t rows = 0;
+  for (const auto& family : families) rows += family.size();
+  EXPECT_EQ(rows, table.size());
 }
 
 }  // namespace
