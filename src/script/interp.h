@@ -50,8 +50,8 @@ struct InterpHooks {
   std::function<bool(Engine&)> load_requested;
   // The line instruction of thread 0 (read marks) and of every thread (debugger).
   std::function<void(Engine&, int32_t line)> debugger_line;
-  // Message text: 0x840 appends, 0x841 shows (true: run the instruction again next cycle),
-  // 0x842 applies a control code with its values (first value first).
+  // Message text: kOpText appends, kOpShowText shows (true: run the instruction again next
+  // cycle), kOpTextControl applies a control code with its values (first value first).
   std::function<bool(Engine&)> text_show;
   std::function<void(Engine&, std::string_view name, std::vector<ScriptValue>& values)>
       text_control;
