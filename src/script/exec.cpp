@@ -8,6 +8,7 @@
 #include "script/debugger.h"
 #include "script/exec_internal.h"
 #include "script/host.h"
+#include "script/opcodes.h"
 #include "script/readmarks.h"
 #include "script/report.h"
 
@@ -130,11 +131,11 @@ void exec_jump(Ctx& c, uint16_t op) {
   const uint8_t* after = c.ops + 4;
   c.f->code = const_cast<uint8_t*>(after);
   bool take = true;
-  if (op != 0x82C) {
+  if (op != kOpJump) {
     if (!c.has(1)) return fault(c, "条件の値がスタックにありません");
     const bool value = is_true(c.top());
     c.drop();
-    take = op == 0x82D ? value : !value;
+    take = op == kOpJumpIfTrue ? value : !value;
   }
   if (!take) return;
   uint8_t* to = c.target(after, rdi32(c.ops));
@@ -213,7 +214,7 @@ void exec_case(Ctx& c, uint16_t op) {
   uint8_t* to = c.target(after, rdi32(c.ops));
   if (!to) return fault(c, "ジャンプ先がコードの外です");
   const ScriptValue& value = c.top();
-  if (op == 0x830) {
+  if (op == kOpCaseSubject) {
     ScriptValue v = value;
     v.hash = kCaseSubjectHash;
     v.scope = kScopeThread;
@@ -242,19 +243,19 @@ void exec_case(Ctx& c, uint16_t op) {
   }
   bool holds = false;
   switch (op) {
-    case 0x831:
+    case kOpCaseEq:
       holds = equal;
       break;
-    case 0x832:
+    case kOpCaseLt:
       holds = cmp < 0;
       break;
-    case 0x833:
+    case kOpCaseGt:
       holds = cmp > 0;
       break;
-    case 0x838:
+    case kOpCaseGe:
       holds = cmp >= 0;
       break;
-    case 0x839:
+    case kOpCaseLe:
       holds = cmp <= 0;
       break;
     default:
@@ -266,12 +267,12 @@ void exec_case(Ctx& c, uint16_t op) {
 // ---- Skip, break and exit targets ----
 
 void exec_target(Ctx& c, uint16_t op) {
-  if (op == 0x844) {
+  if (op == kOpSkipClear) {
     c.f->code = c.ops;
     c.f->skip_decide = c.f->skip_cancel = c.f->skip_middle = nullptr;
     return;
   }
-  if (op == 0x846) {
+  if (op == kOpBreak) {
     c.f->code = c.ops;
     for (int32_t d = c.t->depth; d >= 0; --d) {
       CallFrame& f = c.t->frames[static_cast<size_t>(d)];
@@ -301,28 +302,28 @@ void exec_target(Ctx& c, uint16_t op) {
     pending = false;
   };
   switch (op) {
-    case 0x83B:
+    case kOpSkipDecide:
       f.skip_decide = to;
       jump_if(t.pending_decide, f.skip_decide);
       break;
-    case 0x83D:
+    case kOpSkipCancel:
       f.skip_cancel = to;
       jump_if(t.pending_cancel, f.skip_cancel);
       break;
-    case 0x83C:
+    case kOpSkipMiddle:
       f.skip_middle = to;
       jump_if(t.pending_middle, f.skip_middle);
       break;
-    case 0x843:
+    case kOpSkipAll:
       f.skip_decide = f.skip_cancel = f.skip_middle = to;
       jump_if(t.pending_decide, f.skip_decide);
       jump_if(t.pending_middle, f.skip_middle);
       jump_if(t.pending_cancel, f.skip_cancel);
       break;
-    case 0x845:
+    case kOpBreakTarget:
       f.break_target = to;
       break;
-    case 0x847:
+    case kOpExitTarget:
       f.exit_target = to;
       f.wait_until = 0;
       f.wait_aux = 0;
@@ -370,7 +371,7 @@ int control_value_count(std::string_view name) {
 }
 
 void exec_text(Ctx& c, uint16_t op) {
-  if (op == 0x841) {
+  if (op == kOpShowText) {
     c.f->code = c.ops;
     if (c.engine.host->text_show(c.engine)) {
       c.f->code = c.ops - 2;  // shown again next cycle
@@ -383,7 +384,7 @@ void exec_text(Ctx& c, uint16_t op) {
   if (!c.operands(2u + len)) return truncated(c);
   c.f->code = c.ops + 2 + len;
   const std::string_view bytes(reinterpret_cast<const char*>(c.ops + 2), len);
-  if (op == 0x840) {
+  if (op == kOpText) {
     c.in.pending_text.append(bytes);
     return;
   }
@@ -405,87 +406,87 @@ void exec_text(Ctx& c, uint16_t op) {
 // One instruction; false for an opcode that does not exist.
 bool step(Ctx& c, uint16_t op) {
   switch (op) {
-    case 0x800:
+    case kOpPushInt:
       if (!c.operands(4)) return truncated(c), true;
       c.f->code = c.ops + 4;
       c.push() = ScriptValue::of_int(rdi32(c.ops));
       return true;
-    case 0x801:
+    case kOpPushString:
       exec_push_string(c);
       return true;
-    case 0x803:
+    case kOpPushFloat:
       if (!c.operands(4)) return truncated(c), true;
       c.f->code = c.ops + 4;
       c.push() = ScriptValue::of_float(rdf32(c.ops));
       return true;
-    case 0x82F:
+    case kOpPop:
       c.f->code = c.ops;
       if (!c.has(1)) return fault(c, "取り除く値がスタックにありません"), true;
       c.drop();
       return true;
-    case 0x83E:
-    case 0x83F: {
+    case kOpToInt:
+    case kOpToFloat: {
       c.f->code = c.ops;
       if (!c.has(1)) return fault(c, "変換する値がスタックにありません"), true;
       const ScriptValue& v = c.top();
-      if (op == 0x83E) {
+      if (op == kOpToInt) {
         c.set_top_int(int_of(v));
       } else {
         c.set_top_float(float_of(v));
       }
       return true;
     }
-    case 0x82C:
-    case 0x82D:
-    case 0x82E:
+    case kOpJump:
+    case kOpJumpIfTrue:
+    case kOpJumpIfFalse:
       exec_jump(c, op);
       return true;
-    case 0x850:
+    case kOpJumpTable:
       exec_table_jump(c);
       return true;
-    case 0x80F:
+    case kOpCall:
       exec_call(c, false);
       return true;
-    case 0x810:
+    case kOpCallPop:
       exec_call(c, true);
       return true;
-    case 0x82B:
+    case kOpReturn:
       c.f->code = c.ops;
       do_return(c.engine);
       return true;
-    case 0x836:
+    case kOpCheckArgs:
       exec_arg_check(c);
       return true;
-    case 0x834:
+    case kOpCallBuiltin:
       exec_builtin(c, false);
       return true;
-    case 0x835:
+    case kOpCallBuiltinPop:
       exec_builtin(c, true);
       return true;
-    case 0x83A:
+    case kOpLine:
       exec_line(c);
       return true;
-    case 0x830:
-    case 0x831:
-    case 0x832:
-    case 0x833:
-    case 0x838:
-    case 0x839:
+    case kOpCaseSubject:
+    case kOpCaseEq:
+    case kOpCaseLt:
+    case kOpCaseGt:
+    case kOpCaseGe:
+    case kOpCaseLe:
       exec_case(c, op);
       return true;
-    case 0x83B:
-    case 0x83C:
-    case 0x83D:
-    case 0x843:
-    case 0x844:
-    case 0x845:
-    case 0x846:
-    case 0x847:
+    case kOpSkipDecide:
+    case kOpSkipMiddle:
+    case kOpSkipCancel:
+    case kOpSkipAll:
+    case kOpSkipClear:
+    case kOpBreakTarget:
+    case kOpBreak:
+    case kOpExitTarget:
       exec_target(c, op);
       return true;
-    case 0x840:
-    case 0x841:
-    case 0x842:
+    case kOpText:
+    case kOpShowText:
+    case kOpTextControl:
       exec_text(c, op);
       return true;
     default:

@@ -8,11 +8,10 @@
 #include <array>
 
 #include "script/exec_internal.h"
+#include "script/opcodes.h"
 
 namespace vostel::exec {
 namespace {
-
-constexpr uint16_t kOpLimit = 0x860;
 
 enum Fast : uint8_t {
   kUnknown,  // not looked at yet
@@ -77,43 +76,45 @@ enum Fast : uint8_t {
 constexpr std::array<uint8_t, kOpLimit> make_dense() {
   std::array<uint8_t, kOpLimit> d{};
   d.fill(kLeave);
-  d[0x800] = kPushInt;
-  d[0x82F] = kPop;
-  d[0x802] = kLoad;
-  d[0x1B0] = kStore;
-  d[0x210] = kStore;
-  for (const uint16_t op : {0x1B8, 0x1D0, 0x1D8, 0x1E0, 0x1E8, 0x1F0, 0x1F8, 0x200}) {
-    d[op] = kCompound;
-    d[op + 0x60] = kCompound;
+  d[kOpPushInt] = kPushInt;
+  d[kOpPop] = kPop;
+  d[kOpLoad] = kLoad;
+  d[kOpAssignInt] = kStore;
+  d[kOpAssignPopInt] = kStore;
+  for (const uint16_t code :
+       {kOpAssignMulInt, kOpAssignAddInt, kOpAssignSubInt, kOpAssignShlInt, kOpAssignShrInt,
+        kOpAssignBitAndInt, kOpAssignXorInt, kOpAssignBitOrInt}) {
+    d[code] = kCompound;
+    d[code + kOpPopDelta] = kCompound;
   }
-  d[0x82C] = kJump;
-  d[0x82D] = kJumpIf;
-  d[0x82E] = kJumpIf;
-  d[0x80F] = kCall;
-  d[0x810] = kCall;
-  d[0x82B] = kReturn;
-  d[0x836] = kArgs;
-  d[0x837] = kElementLoad;
-  d[0x270] = kElementStore;
-  d[0x2D0] = kElementStore;
-  d[0x100] = kMul;
-  d[0x108] = kDiv;
-  d[0x110] = kMod;
-  d[0x118] = kAdd;
-  d[0x120] = kSub;
-  d[0x128] = kShr;
-  d[0x130] = kShl;
-  d[0x138] = kLe;
-  d[0x140] = kLt;
-  d[0x148] = kGe;
-  d[0x150] = kGt;
-  d[0x158] = kEq;
-  d[0x160] = kNe;
-  d[0x168] = kXor;
-  d[0x170] = kLand;
-  d[0x178] = kLor;
-  d[0x180] = kAnd;
-  d[0x188] = kOr;
+  d[kOpJump] = kJump;
+  d[kOpJumpIfTrue] = kJumpIf;
+  d[kOpJumpIfFalse] = kJumpIf;
+  d[kOpCall] = kCall;
+  d[kOpCallPop] = kCall;
+  d[kOpReturn] = kReturn;
+  d[kOpCheckArgs] = kArgs;
+  d[kOpElemLoad] = kElementLoad;
+  d[kOpElemAssignInt] = kElementStore;
+  d[kOpElemAssignPopInt] = kElementStore;
+  d[kOpMulInt] = kMul;
+  d[kOpDivInt] = kDiv;
+  d[kOpModInt] = kMod;
+  d[kOpAddInt] = kAdd;
+  d[kOpSubInt] = kSub;
+  d[kOpShrInt] = kShr;
+  d[kOpShlInt] = kShl;
+  d[kOpLeInt] = kLe;
+  d[kOpLtInt] = kLt;
+  d[kOpGeInt] = kGe;
+  d[kOpGtInt] = kGt;
+  d[kOpEqInt] = kEq;
+  d[kOpNeInt] = kNe;
+  d[kOpXorInt] = kXor;
+  d[kOpLogicalAndInt] = kLand;
+  d[kOpLogicalOrInt] = kLor;
+  d[kOpBitAndInt] = kAnd;
+  d[kOpBitOrInt] = kOr;
   return d;
 }
 
@@ -147,12 +148,12 @@ bool is_int_operator(uint16_t op) {
 
 // A load of an integer variable without increment or unary operator.
 bool is_plain_load(const uint8_t* p, const uint8_t* end) {
-  return end - p >= 10 && rd16(p) == 0x802 && (rd16(p + 2) & 0x071F) == 0;
+  return end - p >= 10 && rd16(p) == kOpLoad && (rd16(p + 2) & 0x071F) == 0;
 }
 
 // The length of an integer operand instruction (literal or plain load) at p, 0 if none.
 size_t operand_length(const uint8_t* p, const uint8_t* end) {
-  if (end - p >= 6 && rd16(p) == 0x800) return 6;
+  if (end - p >= 6 && rd16(p) == kOpPushInt) return 6;
   if (is_plain_load(p, end)) return 10;
   return 0;
 }
@@ -164,7 +165,7 @@ bool names_local(const uint8_t* instruction) {
 bool is_removed_compound(const uint8_t* p, const uint8_t* end) {
   if (end - p < 10) return false;
   const uint16_t op = rd16(p);
-  return op >= 0x210 && op < kOpLimit && kDense[op] == kCompound;
+  return op >= kOpAssignPopInt && op < kOpLimit && kDense[op] == kCompound;
 }
 
 // How the fast path runs the instruction at p: a plain kind, a fused sequence, or kLeave.
@@ -183,35 +184,35 @@ uint8_t analyse(const uint8_t* p, const uint8_t* end) {
           const uint16_t op2 = rd16(q);
           const bool locals = names_local(p) && (second == 6 || names_local(p + 10));
           q += 2;
-          if (end - q >= 6 && (rd16(q) == 0x82D || rd16(q) == 0x82E)) {
-            if (locals) return op2 == 0x140 ? kFuseBranchLtLocal : kFuseBranchLocal;
+          if (end - q >= 6 && (rd16(q) == kOpJumpIfTrue || rd16(q) == kOpJumpIfFalse)) {
+            if (locals) return op2 == kOpLtInt ? kFuseBranchLtLocal : kFuseBranchLocal;
             switch (op2) {
-              case 0x140:
+              case kOpLtInt:
                 return kFuseBranchLt;
-              case 0x138:
+              case kOpLeInt:
                 return kFuseBranchLe;
-              case 0x150:
+              case kOpGtInt:
                 return kFuseBranchGt;
-              case 0x148:
+              case kOpGeInt:
                 return kFuseBranchGe;
-              case 0x158:
+              case kOpEqInt:
                 return kFuseBranchEq;
-              case 0x160:
+              case kOpNeInt:
                 return kFuseBranchNe;
               default:
                 return kFuseBranch;
             }
           }
-          if (end - q >= 10 && rd16(q) == 0x210) {
+          if (end - q >= 10 && rd16(q) == kOpAssignPopInt) {
             if (locals && names_local(q)) {
-              return op2 == 0x118   ? kFuseStoreAddLocal
-                     : op2 == 0x120 ? kFuseStoreSubLocal
-                                    : kFuseStoreLocal;
+              return op2 == kOpAddInt   ? kFuseStoreAddLocal
+                     : op2 == kOpSubInt ? kFuseStoreSubLocal
+                                        : kFuseStoreLocal;
             }
-            return op2 == 0x118 ? kFuseStoreAdd : op2 == 0x120 ? kFuseStoreSub : kFuseStore;
+            return op2 == kOpAddInt ? kFuseStoreAdd : op2 == kOpSubInt ? kFuseStoreSub : kFuseStore;
           }
-          if (locals) return op2 == 0x118 ? kFusePushAddLocal : kFusePushLocal;
-          return op2 == 0x118 ? kFusePushAdd : op2 == 0x120 ? kFusePushSub : kFusePush;
+          if (locals) return op2 == kOpAddInt ? kFusePushAddLocal : kFusePushLocal;
+          return op2 == kOpAddInt ? kFusePushAdd : op2 == kOpSubInt ? kFusePushSub : kFusePush;
         }
       }
     }
@@ -219,68 +220,68 @@ uint8_t analyse(const uint8_t* p, const uint8_t* end) {
   return kind;
 }
 
-// The operator of a compound integer assignment, kept (0x1B8...) or removed (+0x60) form.
 // The result of an integer operator instruction. Inlined into each fused handler, so that every
 // handler's branch on the operator is its own and predicts well.
 [[gnu::always_inline]] inline int32_t int_operator(uint16_t op, int32_t x, int32_t y) {
   switch (op) {
-    case 0x100:
+    case kOpMulInt:
       return wrap_mul(x, y);
-    case 0x108:
+    case kOpDivInt:
       return script_div(x, y);
-    case 0x110:
+    case kOpModInt:
       return script_mod(x, y);
-    case 0x118:
+    case kOpAddInt:
       return wrap_add(x, y);
-    case 0x120:
+    case kOpSubInt:
       return wrap_sub(x, y);
-    case 0x128:
+    case kOpShrInt:
       return script_shr(x, y);
-    case 0x130:
+    case kOpShlInt:
       return script_shl(x, y);
-    case 0x138:
+    case kOpLeInt:
       return x <= y ? 1 : 0;
-    case 0x140:
+    case kOpLtInt:
       return x < y ? 1 : 0;
-    case 0x148:
+    case kOpGeInt:
       return x >= y ? -1 : 0;
-    case 0x150:
+    case kOpGtInt:
       return x > y ? 1 : 0;
-    case 0x158:
+    case kOpEqInt:
       return x == y ? 1 : 0;
-    case 0x160:
+    case kOpNeInt:
       return x != y ? 1 : 0;
-    case 0x168:
+    case kOpXorInt:
       return x ^ y;
-    case 0x170:
+    case kOpLogicalAndInt:
       return (x != 0 && y != 0) ? 1 : 0;
-    case 0x178:
+    case kOpLogicalOrInt:
       return (x != 0 || y != 0) ? 1 : 0;
-    case 0x180:
+    case kOpBitAndInt:
       return x & y;
     default:
-      return x | y;  // 0x188
+      return x | y;  // kOpBitOrInt
   }
 }
 
+// The result of a compound integer assignment, kept or popped form.
 [[gnu::always_inline]] inline int32_t int_compound(uint16_t op, int32_t cur, int32_t val) {
-  switch (op >= 0x210 ? op - 0x60 : op) {
-    case 0x1B8:
+  switch (op >= kOpAssignPopInt ? op - kOpPopDelta : op) {
+    case kOpAssignMulInt:
       return wrap_mul(cur, val);
-    case 0x1D0:
+    case kOpAssignAddInt:
       return wrap_add(cur, val);
-    case 0x1D8:
+    case kOpAssignSubInt:
       return wrap_sub(cur, val);
-    case 0x1E0:
+    case kOpAssignShlInt:
       return script_shl(cur, val);
-    case 0x1E8:
+    case kOpAssignShrInt:
       return script_shr(cur, val);
-    case 0x1F0:
+    case kOpAssignBitAndInt:
       return cur & val;
-    case 0x1F8:
+    case kOpAssignXorInt:
       return cur ^ val;
     default:
-      return cur | val;  // 0x200
+      return cur | val;  // kOpAssignBitOrInt
   }
 }
 
@@ -478,7 +479,7 @@ store : {
   if (!v || v->type > kTypeFloat || v == &stk[top - 1]) goto leave;
   v->type = kTypeInt;
   v->i = stk[top - 1].i;
-  if (rd16(pc) == 0x210) --top;
+  if (rd16(pc) == kOpAssignPopInt) --top;
   pc += 10;
   VOSTEL_DISPATCH();
 }
@@ -490,7 +491,7 @@ compound : {
   const uint16_t op = rd16(pc);
   const int32_t r = int_compound(op, v->i, stk[top - 1].i);
   v->i = r;
-  if (op >= 0x210) {
+  if (op >= kOpAssignPopInt) {
     --top;
   } else {
     stk[top - 1].i = r;
@@ -517,7 +518,7 @@ jump_if : {
   } else {
     goto leave;
   }
-  if (truth == (rd16(pc) == 0x82D)) {
+  if (truth == (rd16(pc) == kOpJumpIfTrue)) {
     uint8_t* to = target(pc + 6, rdi32(pc + 2));
     if (!to || (to <= pc && !spend())) goto leave;
     --top;
@@ -536,7 +537,7 @@ call : {
   if (argc < 0 || top - base < argc) goto leave;
   const CodeRef* to = in.call_targets.lookup(rd32(cache), cache);
   if (!to || !spend()) goto leave;
-  f->discard = rd16(pc) == 0x810 ? 1 : 0;
+  f->discard = rd16(pc) == kOpCallPop ? 1 : 0;
   f->code = pc + 12;
   stk[top] = ScriptValue::of_int(argc);
   ++top;
@@ -638,7 +639,7 @@ element_store : {
   if (!int_element(&stk[top], n, a, k)) goto leave;
   top -= n;
   a.ints()[k] = stk[top - 1].i;
-  if (rd16(pc) == 0x2D0) --top;
+  if (rd16(pc) == kOpElemAssignPopInt) --top;
   pc += 10;
   VOSTEL_DISPATCH();
 }
@@ -672,7 +673,7 @@ element_store : {
   if (!fa || fa->type != kTypeInt) goto load;   \
   const uint8_t* q = pc + 10;                   \
   int32_t y = 0;                                \
-  if (rd16(q) == 0x800) {                       \
+  if (rd16(q) == kOpPushInt) {                  \
     y = rdi32(q + 2);                           \
     q += 6;                                     \
   } else {                                      \
@@ -688,7 +689,7 @@ element_store : {
   label : {                                         \
     VOSTEL_FUSED_OPERANDS(CELL);                    \
     const bool truth = (truth_expr);                \
-    if (truth == (rd16(q) == 0x82D)) {              \
+    if (truth == (rd16(q) == kOpJumpIfTrue)) {      \
       uint8_t* to = target(q + 6, rdi32(q + 2));    \
       if (!to || (to <= pc && !spend())) goto load; \
       pc = to;                                      \
@@ -749,7 +750,7 @@ element_store : {
 fuse_compound : {
   const uint8_t* q = pc;
   int32_t y = 0;
-  if (rd16(q) == 0x800) {
+  if (rd16(q) == kOpPushInt) {
     y = rdi32(q + 2);
     q += 6;
   } else {

@@ -9,9 +9,18 @@
 
 #include "script/exec.h"
 #include "script/interp.h"
+#include "script/opcodes.h"
 #include "shell/engine.h"
 
 namespace vostel::exec {
+
+// Opcodes count operand types as values do, so a value's type picks its opcode.
+static_assert(kOpTypeInt == static_cast<int>(kTypeInt) &&
+              kOpTypeFloat == static_cast<int>(kTypeFloat) &&
+              kOpTypeString == static_cast<int>(kTypeString) &&
+              kOpTypeIntArray == static_cast<int>(kTypeIntArray) &&
+              kOpTypeFloatArray == static_cast<int>(kTypeFloatArray) &&
+              kOpTypeStringArray == static_cast<int>(kTypeStringArray));
 
 inline uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t rd32(const uint8_t* p) {

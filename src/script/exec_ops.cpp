@@ -1,8 +1,9 @@
-// Operators 0x100-0x1A9: 0x100 + 8 x operator + operand type.
+// The operator instructions, kOpMulInt to kOpPlusFloat.
 #include <string_view>
 
 #include "common/sjis.h"
 #include "script/exec_internal.h"
+#include "script/opcodes.h"
 
 namespace vostel::exec {
 namespace {
@@ -18,52 +19,52 @@ bool same_object(const ScriptValue& a, const ScriptValue& b) {
 // The operators that exist; every other opcode of the range is undefined.
 bool defined(uint16_t op) {
   switch (op) {
-    case 0x100:
-    case 0x101:
-    case 0x108:
-    case 0x109:
-    case 0x110:
-    case 0x118:
-    case 0x119:
-    case 0x11A:
-    case 0x120:
-    case 0x121:
-    case 0x128:
-    case 0x130:
-    case 0x138:
-    case 0x139:
-    case 0x140:
-    case 0x141:
-    case 0x142:
-    case 0x148:
-    case 0x149:
-    case 0x150:
-    case 0x151:
-    case 0x152:
-    case 0x158:
-    case 0x159:
-    case 0x15A:
-    case 0x15B:
-    case 0x15C:
-    case 0x15D:
-    case 0x160:
-    case 0x161:
-    case 0x162:
-    case 0x163:
-    case 0x164:
-    case 0x165:
-    case 0x168:
-    case 0x170:
-    case 0x178:
-    case 0x180:
-    case 0x188:
-    case 0x190:
-    case 0x191:
-    case 0x198:
-    case 0x1A0:
-    case 0x1A1:
-    case 0x1A8:
-    case 0x1A9:
+    case kOpMulInt:
+    case kOpMulFloat:
+    case kOpDivInt:
+    case kOpDivFloat:
+    case kOpModInt:
+    case kOpAddInt:
+    case kOpAddFloat:
+    case kOpAddString:
+    case kOpSubInt:
+    case kOpSubFloat:
+    case kOpShrInt:
+    case kOpShlInt:
+    case kOpLeInt:
+    case kOpLeFloat:
+    case kOpLtInt:
+    case kOpLtFloat:
+    case kOpLtString:
+    case kOpGeInt:
+    case kOpGeFloat:
+    case kOpGtInt:
+    case kOpGtFloat:
+    case kOpGtString:
+    case kOpEqInt:
+    case kOpEqFloat:
+    case kOpEqString:
+    case kOpEqIntArray:
+    case kOpEqFloatArray:
+    case kOpEqStringArray:
+    case kOpNeInt:
+    case kOpNeFloat:
+    case kOpNeString:
+    case kOpNeIntArray:
+    case kOpNeFloatArray:
+    case kOpNeStringArray:
+    case kOpXorInt:
+    case kOpLogicalAndInt:
+    case kOpLogicalOrInt:
+    case kOpBitAndInt:
+    case kOpBitOrInt:
+    case kOpLogicalNotInt:
+    case kOpLogicalNotFloat:
+    case kOpBitNotInt:
+    case kOpNegInt:
+    case kOpNegFloat:
+    case kOpPlusInt:
+    case kOpPlusFloat:
       return true;
     default:
       return false;
@@ -74,7 +75,8 @@ bool defined(uint16_t op) {
 
 bool exec_operator(Ctx& c, uint16_t op) {
   if (!defined(op)) return false;
-  const bool unary = op >= 0x190;
+  // The unary operators are numbered last.
+  const bool unary = op >= kOpLogicalNotInt;
   if (!c.has(unary ? 1 : 2)) {
     fault(c, "演算に必要な値がスタックにありません");
     return true;
@@ -83,22 +85,22 @@ bool exec_operator(Ctx& c, uint16_t op) {
   if (unary) {
     ScriptValue& x = c.top();
     switch (op) {
-      case 0x190:
+      case kOpLogicalNotInt:
         c.set_top_int(int_of(x) == 0 ? 1 : 0);
         return true;
-      case 0x191:
+      case kOpLogicalNotFloat:
         return true;  // logical not of a float: no effect
-      case 0x198:
+      case kOpBitNotInt:
         c.set_top_int(~int_of(x));
         return true;
-      case 0x1A0:
+      case kOpNegInt:
         c.set_top_int(wrap_sub(0, int_of(x)));
         return true;
-      case 0x1A1:
+      case kOpNegFloat:
         c.set_top_float(-float_of(x));
         return true;
-      case 0x1A8:
-      case 0x1A9:
+      case kOpPlusInt:
+      case kOpPlusFloat:
         return true;  // unary plus
       default:
         return false;
@@ -110,34 +112,34 @@ bool exec_operator(Ctx& c, uint16_t op) {
   float rf = 0.0f;
   bool is_float = false;
   switch (op) {
-    case 0x100:
+    case kOpMulInt:
       ri = wrap_mul(int_of(a), int_of(b));
       break;
-    case 0x101:
+    case kOpMulFloat:
       rf = float_of(a) * float_of(b);
       is_float = true;
       break;
-    case 0x108:
+    case kOpDivInt:
       ri = script_div(int_of(a), int_of(b));
       break;
-    case 0x109: {
+    case kOpDivFloat: {
       float d = float_of(b);
       if (d == 0.0f) d = 0.00001f;
       rf = float_of(a) / d;
       is_float = true;
       break;
     }
-    case 0x110:
+    case kOpModInt:
       ri = script_mod(int_of(a), int_of(b));
       break;
-    case 0x118:
+    case kOpAddInt:
       ri = wrap_add(int_of(a), int_of(b));
       break;
-    case 0x119:
+    case kOpAddFloat:
       rf = float_of(a) + float_of(b);
       is_float = true;
       break;
-    case 0x11A: {
+    case kOpAddString: {
       // Both texts go into a new string; the operands are destroyed.
       ScriptValue joined;
       joined.type = kTypeString;
@@ -151,90 +153,90 @@ bool exec_operator(Ctx& c, uint16_t op) {
       c.top() = joined;
       return true;
     }
-    case 0x120:
+    case kOpSubInt:
       ri = wrap_sub(int_of(a), int_of(b));
       break;
-    case 0x121:
+    case kOpSubFloat:
       rf = float_of(a) - float_of(b);
       is_float = true;
       break;
-    case 0x128:
+    case kOpShrInt:
       ri = script_shr(int_of(a), int_of(b));
       break;
-    case 0x130:
+    case kOpShlInt:
       ri = script_shl(int_of(a), int_of(b));
       break;
-    case 0x138:
+    case kOpLeInt:
       ri = int_of(a) <= int_of(b) ? 1 : 0;
       break;
-    case 0x139:
+    case kOpLeFloat:
       ri = float_of(a) <= float_of(b) ? 1 : 0;
       break;
-    case 0x140:
+    case kOpLtInt:
       ri = int_of(a) < int_of(b) ? 1 : 0;
       break;
-    case 0x141:
+    case kOpLtFloat:
       ri = float_of(a) < float_of(b) ? -1 : 0;
       break;  // -1 for true, as ever
-    case 0x142:
+    case kOpLtString:
       ri = compare_text(a, b) < 0 ? 1 : 0;
       break;
-    case 0x148:
+    case kOpGeInt:
       ri = int_of(a) >= int_of(b) ? -1 : 0;
       break;
-    case 0x149:
+    case kOpGeFloat:
       ri = float_of(a) >= float_of(b) ? -1 : 0;
       break;
-    case 0x150:
+    case kOpGtInt:
       ri = int_of(a) > int_of(b) ? 1 : 0;
       break;
-    case 0x151:
+    case kOpGtFloat:
       ri = float_of(a) > float_of(b) ? 1 : 0;
       break;
-    case 0x152:
+    case kOpGtString:
       ri = compare_text(a, b) > 0 ? 1 : 0;
       break;
-    case 0x158:
+    case kOpEqInt:
       ri = int_of(a) == int_of(b) ? 1 : 0;
       break;
-    case 0x159:
+    case kOpEqFloat:
       ri = float_of(a) == float_of(b) ? 1 : 0;
       break;
-    case 0x15A:
+    case kOpEqString:
       ri = compare_text(a, b) == 0 ? 1 : 0;
       break;
-    case 0x15B:
-    case 0x15C:
-    case 0x15D:
+    case kOpEqIntArray:
+    case kOpEqFloatArray:
+    case kOpEqStringArray:
       ri = same_object(a, b) ? 1 : 0;
       break;
-    case 0x160:
+    case kOpNeInt:
       ri = int_of(a) != int_of(b) ? 1 : 0;
       break;
-    case 0x161:
+    case kOpNeFloat:
       ri = float_of(a) != float_of(b) ? 1 : 0;
       break;
-    case 0x162:
+    case kOpNeString:
       ri = compare_text(a, b) != 0 ? 1 : 0;
       break;
-    case 0x163:
-    case 0x164:
-    case 0x165:
+    case kOpNeIntArray:
+    case kOpNeFloatArray:
+    case kOpNeStringArray:
       ri = same_object(a, b) ? 0 : 1;
       break;
-    case 0x168:
+    case kOpXorInt:
       ri = int_of(a) ^ int_of(b);
       break;
-    case 0x170:
+    case kOpLogicalAndInt:
       ri = (int_of(a) != 0 && int_of(b) != 0) ? 1 : 0;
       break;
-    case 0x178:
+    case kOpLogicalOrInt:
       ri = (int_of(a) != 0 || int_of(b) != 0) ? 1 : 0;
       break;
-    case 0x180:
+    case kOpBitAndInt:
       ri = int_of(a) & int_of(b);
       break;
-    case 0x188:
+    case kOpBitOrInt:
       ri = int_of(a) | int_of(b);
       break;
     default:

@@ -1,7 +1,8 @@
-// Variable instructions: loads (0x802), element loads (0x837), locals (0x829), assignments to
-// variables (0x1B0-0x265) and to array elements (0x270-0x325).
+// Variable instructions: loads, element loads, locals, assignments to variables and to array
+// elements.
 #include "common/encoding.h"
 #include "script/exec_internal.h"
+#include "script/opcodes.h"
 #include "script/report.h"
 
 namespace vostel::exec {
@@ -231,10 +232,9 @@ void exec_locals(Ctx& c) {
 
 // ---- Assignments ----
 
-// Operators of the assignment forms, in opcode order.
-enum AssignOp { kStore, kMul, kDiv, kMod, kAdd, kSub, kShl, kShr, kAnd, kXor, kOr, kAssignOps };
+using enum AssignOperator;
 
-bool assign_defined(int op, uint8_t type, bool element) {
+bool assign_defined(AssignOperator op, uint8_t type, bool element) {
   switch (op) {
     case kStore:
       return type <= (element ? kTypeString : kTypeStringArray);
@@ -247,16 +247,16 @@ bool assign_defined(int op, uint8_t type, bool element) {
     case kMod:
     case kShl:
     case kShr:
-    case kAnd:
+    case kBitAnd:
     case kXor:
-    case kOr:
+    case kBitOr:
       return type == kTypeInt;
     default:
       return false;
   }
 }
 
-int32_t int_assign(int op, int32_t cur, int32_t val, bool& keep_current) {
+int32_t int_assign(AssignOperator op, int32_t cur, int32_t val, bool& keep_current) {
   keep_current = false;
   switch (op) {
     case kMul:
@@ -274,18 +274,18 @@ int32_t int_assign(int op, int32_t cur, int32_t val, bool& keep_current) {
       return script_shl(cur, val);
     case kShr:
       return script_shr(cur, val);
-    case kAnd:
+    case kBitAnd:
       return cur & val;
     case kXor:
       return cur ^ val;
-    case kOr:
+    case kBitOr:
       return cur | val;
     default:
       return val;
   }
 }
 
-float float_assign(int op, float cur, float val) {
+float float_assign(AssignOperator op, float cur, float val) {
   switch (op) {
     case kMul:
       return cur * val;
@@ -339,7 +339,7 @@ void replace_top_with_string(Ctx& c, ScriptString* s) {
   top.s = s;
 }
 
-void exec_assign(Ctx& c, int op, uint8_t type, bool removed) {
+void exec_assign(Ctx& c, AssignOperator op, uint8_t type, bool removed) {
   Triple tr;
   if (!read_triple(c, tr)) return;
   if (!c.has(1)) return fault(c, "代入する値がスタックにありません");
@@ -377,18 +377,18 @@ void exec_assign(Ctx& c, int op, uint8_t type, bool removed) {
   if (removed) c.drop();
 }
 
-int32_t int_element_assign(int op, int32_t cur, int32_t val) {
+int32_t int_element_assign(AssignOperator op, int32_t cur, int32_t val) {
   if (op == kMod && val == 0) return 0;  // the element becomes 0
   bool keep = false;
   return int_assign(op, cur, val, keep);
 }
 
-float float_element_assign(int op, float cur, float val) {
+float float_element_assign(AssignOperator op, float cur, float val) {
   if (op == kDiv && val == 0.0f) return cur * 10000.0f;
   return float_assign(op, cur, val);
 }
 
-void exec_element_assign(Ctx& c, int op, uint8_t element, bool removed) {
+void exec_element_assign(Ctx& c, AssignOperator op, uint8_t element, bool removed) {
   Triple tr;
   if (!read_triple(c, tr)) return;
   if (!element_operands(c, tr, element, 1)) return;
@@ -439,26 +439,27 @@ void exec_element_assign(Ctx& c, int op, uint8_t element, bool removed) {
 
 bool exec_variable(Ctx& c, uint16_t op) {
   switch (op) {
-    case 0x802:
+    case kOpLoad:
       exec_load(c);
       return true;
-    case 0x837:
+    case kOpElemLoad:
       exec_element_load(c);
       return true;
-    case 0x829:
+    case kOpLocals:
       exec_locals(c);
       return true;
     default:
       break;
   }
-  // 0x1B0 + 8 x operator + type (kept), + 0x60 (removed); elements from 0x270.
-  for (const auto& [base, element] : {std::pair<uint16_t, bool>{0x1B0, false}, {0x270, true}}) {
+  // The four assignment families: to a variable or an element, the value kept or removed.
+  for (const auto& [base, element] :
+       {std::pair<uint16_t, bool>{kOpAssignBase, false}, {kOpElemAssignBase, true}}) {
     for (const bool removed : {false, true}) {
-      const int first = base + (removed ? 0x60 : 0);
+      const int first = base + (removed ? kOpPopDelta : 0);
       const int rel = op - first;
-      if (rel < 0 || rel >= kAssignOps * 8) continue;
-      const int assign_op = rel / 8;
-      const uint8_t type = static_cast<uint8_t>(rel % 8);
+      if (rel < 0 || rel >= kAssignOperatorCount * kOpsPerOperator) continue;
+      const auto assign_op = static_cast<AssignOperator>(rel / kOpsPerOperator);
+      const uint8_t type = static_cast<uint8_t>(rel % kOpsPerOperator);
       if (!assign_defined(assign_op, type, element)) return false;
       if (element) {
         exec_element_assign(c, assign_op, type, removed);

@@ -21,11 +21,11 @@ class ScriptHost {
   virtual ~ScriptHost() = default;
 
   // ---- Message text ----
-  // Instruction 0x841 shows the text gathered so far; true when the instruction has to run
+  // kOpShowText shows the text gathered so far; true when the instruction has to run
   // again in the next cycle (the page is still being written). Without a console the text is
   // dropped.
   virtual bool text_show(Engine& engine);
-  // Instruction 0x842: a control code with its values, first value first.
+  // kOpTextControl: a control code with its values, first value first.
   virtual void text_control(Engine& engine, std::string_view name,
                             std::span<const ScriptValue> values);
 

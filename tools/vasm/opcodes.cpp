@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/opcodes.h"
+
 namespace vasm {
 namespace {
 
@@ -11,39 +13,49 @@ constexpr std::array<std::string_view, 6> kSuffixes = {"i", "f", "s", "ia", "fa"
 constexpr std::array<std::string_view, 6> kTypeKeywords = {"int",   "float",   "str",
                                                            "int[]", "float[]", "str[]"};
 
-// Operators are numbered as the opcodes count them (0x100 + 8 * number + type); each lists the
-// operand types it exists for.
+using vostel::AssignOperator;
+using vostel::Operator;
+using enum vostel::Op;
+
+// The operand types each operator exists for, one digit per type.
 struct OperatorRow {
   std::string_view name;
-  int number;
-  std::string_view types;  // one digit per type
+  Operator op;
+  std::string_view types;
 };
 constexpr std::array<OperatorRow, 22> kOperators = {{
-    {"mul", 0, "01"},     {"div", 1, "01"},   {"mod", 2, "0"},   {"add", 3, "012"},
-    {"sub", 4, "01"},     {"shr", 5, "0"},    {"shl", 6, "0"},   {"le", 7, "01"},
-    {"lt", 8, "012"},     {"ge", 9, "01"},    {"gt", 10, "012"}, {"eq", 11, "012345"},
-    {"ne", 12, "012345"}, {"xor", 13, "0"},   {"and", 14, "0"},  {"or", 15, "0"},
-    {"bitand", 16, "0"},  {"bitor", 17, "0"}, {"not", 18, "01"}, {"bitnot", 19, "0"},
-    {"neg", 20, "01"},    {"plus", 21, "01"},
+    {"mul", Operator::kMul, "01"},        {"div", Operator::kDiv, "01"},
+    {"mod", Operator::kMod, "0"},         {"add", Operator::kAdd, "012"},
+    {"sub", Operator::kSub, "01"},        {"shr", Operator::kShr, "0"},
+    {"shl", Operator::kShl, "0"},         {"le", Operator::kLe, "01"},
+    {"lt", Operator::kLt, "012"},         {"ge", Operator::kGe, "01"},
+    {"gt", Operator::kGt, "012"},         {"eq", Operator::kEq, "012345"},
+    {"ne", Operator::kNe, "012345"},      {"xor", Operator::kXor, "0"},
+    {"and", Operator::kLogicalAnd, "0"},  {"or", Operator::kLogicalOr, "0"},
+    {"bitand", Operator::kBitAnd, "0"},   {"bitor", Operator::kBitOr, "0"},
+    {"not", Operator::kLogicalNot, "01"}, {"bitnot", Operator::kBitNot, "0"},
+    {"neg", Operator::kNeg, "01"},        {"plus", Operator::kPlus, "01"},
 }};
 
-// Assignment operators: opcode base + 8 * number + type; an empty name is the plain store.
-constexpr std::array<OperatorRow, 11> kAssignments = {{
-    {"", 0, "012345"},
-    {"mul", 1, "01"},
-    {"div", 2, "01"},
-    {"mod", 3, "0"},
-    {"add", 4, "012"},
-    {"sub", 5, "01"},
-    {"shl", 6, "0"},
-    {"shr", 7, "0"},
-    {"bitand", 8, "0"},
-    {"xor", 9, "0"},
-    {"bitor", 10, "0"},
+// Assignment operators; an empty name is the plain store.
+struct AssignmentRow {
+  std::string_view name;
+  AssignOperator op;
+  std::string_view types;
+};
+constexpr std::array<AssignmentRow, 11> kAssignments = {{
+    {"", AssignOperator::kStore, "012345"},
+    {"mul", AssignOperator::kMul, "01"},
+    {"div", AssignOperator::kDiv, "01"},
+    {"mod", AssignOperator::kMod, "0"},
+    {"add", AssignOperator::kAdd, "012"},
+    {"sub", AssignOperator::kSub, "01"},
+    {"shl", AssignOperator::kShl, "0"},
+    {"shr", AssignOperator::kShr, "0"},
+    {"bitand", AssignOperator::kBitAnd, "0"},
+    {"xor", AssignOperator::kXor, "0"},
+    {"bitor", AssignOperator::kBitOr, "0"},
 }};
-constexpr uint16_t kKeptAssign = 0x1B0;
-constexpr uint16_t kKeptElemAssign = 0x270;
-constexpr uint16_t kRemovedDelta = 0x60;
 
 struct Simple {
   std::string_view mnemonic;
@@ -52,43 +64,43 @@ struct Simple {
   Variant variant = Variant::kPlain;
 };
 constexpr std::array<Simple, 37> kSimple = {{
-    {"push.i", 0x800, Operand::kInt},
-    {"push.s", 0x801, Operand::kString},
-    {"push.s.raw", 0x801, Operand::kString, Variant::kRawString},
-    {"push.f", 0x803, Operand::kFloat},
-    {"push.f.bits", 0x803, Operand::kFloat, Variant::kFloatBits},
-    {"pop", 0x82F, Operand::kNone},
-    {"to.i", 0x83E, Operand::kNone},
-    {"to.f", 0x83F, Operand::kNone},
-    {"locals", 0x829, Operand::kTypes},
-    {"args", 0x836, Operand::kTypes},
-    {"jmp", 0x82C, Operand::kJump},
-    {"jt", 0x82D, Operand::kJump},
-    {"jf", 0x82E, Operand::kJump},
-    {"switch", 0x850, Operand::kTable},
-    {"call", 0x80F, Operand::kCall},
-    {"callp", 0x810, Operand::kCall},
-    {"ret", 0x82B, Operand::kNone},
-    {"sys", 0x834, Operand::kSys},
-    {"sysp", 0x835, Operand::kSys},
-    {"line", 0x83A, Operand::kLine},
-    {"case.set", 0x830, Operand::kJump},
-    {"case.eq", 0x831, Operand::kJump},
-    {"case.lt", 0x832, Operand::kJump},
-    {"case.gt", 0x833, Operand::kJump},
-    {"case.ge", 0x838, Operand::kJump},
-    {"case.le", 0x839, Operand::kJump},
-    {"skip.decide", 0x83B, Operand::kJump},
-    {"skip.middle", 0x83C, Operand::kJump},
-    {"skip.cancel", 0x83D, Operand::kJump},
-    {"skip.all", 0x843, Operand::kJump},
-    {"skip.clear", 0x844, Operand::kNone},
-    {"break.set", 0x845, Operand::kJump},
-    {"break", 0x846, Operand::kNone},
-    {"exit.set", 0x847, Operand::kJump},
-    {"text", 0x840, Operand::kBytes},
-    {"show", 0x841, Operand::kNone},
-    {"ctrl", 0x842, Operand::kBytes},
+    {"push.i", kOpPushInt, Operand::kInt},
+    {"push.s", kOpPushString, Operand::kString},
+    {"push.s.raw", kOpPushString, Operand::kString, Variant::kRawString},
+    {"push.f", kOpPushFloat, Operand::kFloat},
+    {"push.f.bits", kOpPushFloat, Operand::kFloat, Variant::kFloatBits},
+    {"pop", kOpPop, Operand::kNone},
+    {"to.i", kOpToInt, Operand::kNone},
+    {"to.f", kOpToFloat, Operand::kNone},
+    {"locals", kOpLocals, Operand::kTypes},
+    {"args", kOpCheckArgs, Operand::kTypes},
+    {"jmp", kOpJump, Operand::kJump},
+    {"jt", kOpJumpIfTrue, Operand::kJump},
+    {"jf", kOpJumpIfFalse, Operand::kJump},
+    {"switch", kOpJumpTable, Operand::kTable},
+    {"call", kOpCall, Operand::kCall},
+    {"callp", kOpCallPop, Operand::kCall},
+    {"ret", kOpReturn, Operand::kNone},
+    {"sys", kOpCallBuiltin, Operand::kSys},
+    {"sysp", kOpCallBuiltinPop, Operand::kSys},
+    {"line", kOpLine, Operand::kLine},
+    {"case.set", kOpCaseSubject, Operand::kJump},
+    {"case.eq", kOpCaseEq, Operand::kJump},
+    {"case.lt", kOpCaseLt, Operand::kJump},
+    {"case.gt", kOpCaseGt, Operand::kJump},
+    {"case.ge", kOpCaseGe, Operand::kJump},
+    {"case.le", kOpCaseLe, Operand::kJump},
+    {"skip.decide", kOpSkipDecide, Operand::kJump},
+    {"skip.middle", kOpSkipMiddle, Operand::kJump},
+    {"skip.cancel", kOpSkipCancel, Operand::kJump},
+    {"skip.all", kOpSkipAll, Operand::kJump},
+    {"skip.clear", kOpSkipClear, Operand::kNone},
+    {"break.set", kOpBreakTarget, Operand::kJump},
+    {"break", kOpBreak, Operand::kNone},
+    {"exit.set", kOpExitTarget, Operand::kJump},
+    {"text", kOpText, Operand::kBytes},
+    {"show", kOpShowText, Operand::kNone},
+    {"ctrl", kOpTextControl, Operand::kBytes},
 }};
 
 class Table {
@@ -97,19 +109,19 @@ class Table {
     // Reserved up front: the maps below point into the vector.
     infos_.reserve(256);
     for (const Simple& s : kSimple) add(std::string(s.mnemonic), s.opcode, s.operand, 0, s.variant);
-    for (int t = 0; t < 6; ++t) add("load." + suffix(t), 0x802, Operand::kLoad, t);
-    for (int t = 0; t < 3; ++t) add("load.elem." + suffix(t), 0x837, Operand::kElemLoad, t);
-    for (const OperatorRow& op : kOperators) {
-      for (const char digit : op.types) {
+    for (int t = 0; t < 6; ++t) add("load." + suffix(t), kOpLoad, Operand::kLoad, t);
+    for (int t = 0; t < 3; ++t) add("load.elem." + suffix(t), kOpElemLoad, Operand::kElemLoad, t);
+    for (const OperatorRow& row : kOperators) {
+      for (const char digit : row.types) {
         const int t = digit - '0';
-        add(std::string(op.name) + "." + suffix(t),
-            static_cast<uint16_t>(0x100 + 8 * op.number + t), Operand::kNone, t);
+        add(std::string(row.name) + "." + suffix(t),
+            vostel::op_operator(row.op, static_cast<unsigned>(t)), Operand::kNone, t);
       }
     }
-    add_assignments("st", kKeptAssign, Operand::kAssign, 6);
-    add_assignments("stp", kKeptAssign + kRemovedDelta, Operand::kAssign, 6);
-    add_assignments("est", kKeptElemAssign, Operand::kElemAssign, 3);
-    add_assignments("estp", kKeptElemAssign + kRemovedDelta, Operand::kElemAssign, 3);
+    add_assignments("st", vostel::op_assign, Operand::kAssign, 6);
+    add_assignments("stp", vostel::op_assign_pop, Operand::kAssign, 6);
+    add_assignments("est", vostel::op_elem_assign, Operand::kElemAssign, 3);
+    add_assignments("estp", vostel::op_elem_assign_pop, Operand::kElemAssign, 3);
     for (const OpInfo& info : infos_) {
       by_mnemonic_.emplace(info.mnemonic, &info);
       // The first spelling of an opcode is its plain one.
@@ -136,14 +148,15 @@ class Table {
   }
 
   // Element assignments exist only for the element types 0-2.
-  void add_assignments(std::string_view prefix, uint16_t base, Operand operand, int max_types) {
-    for (const OperatorRow& op : kAssignments) {
-      for (const char digit : op.types) {
+  void add_assignments(std::string_view prefix, uint16_t (*opcode)(AssignOperator, unsigned),
+                       Operand operand, int max_types) {
+    for (const AssignmentRow& row : kAssignments) {
+      for (const char digit : row.types) {
         const int t = digit - '0';
         if (t >= max_types) continue;
         std::string name(prefix);
-        if (!op.name.empty()) name += "." + std::string(op.name);
-        add(name + "." + suffix(t), static_cast<uint16_t>(base + 8 * op.number + t), operand, t);
+        if (!row.name.empty()) name += "." + std::string(row.name);
+        add(name + "." + suffix(t), opcode(row.op, static_cast<unsigned>(t)), operand, t);
       }
     }
   }

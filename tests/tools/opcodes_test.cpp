@@ -1,0 +1,365 @@
+// The instruction names of the engine against the assembler's table: both must know the same
+// opcodes under the same numbers.
+#include "script/opcodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "vasm/opcodes.h"
+
+namespace vostel {
+namespace {
+
+// The assembler's plain mnemonic of each instruction; empty for an undefined opcode. A switch
+// without default, so that an instruction added to the enum without its mnemonic here breaks
+// the build (-Wswitch), as do two names for one number (duplicate case).
+std::string_view mnemonic_of(Op op) {
+  switch (op) {
+    case kOpMulInt:
+      return "mul.i";
+    case kOpMulFloat:
+      return "mul.f";
+    case kOpDivInt:
+      return "div.i";
+    case kOpDivFloat:
+      return "div.f";
+    case kOpModInt:
+      return "mod.i";
+    case kOpAddInt:
+      return "add.i";
+    case kOpAddFloat:
+      return "add.f";
+    case kOpAddString:
+      return "add.s";
+    case kOpSubInt:
+      return "sub.i";
+    case kOpSubFloat:
+      return "sub.f";
+    case kOpShrInt:
+      return "shr.i";
+    case kOpShlInt:
+      return "shl.i";
+    case kOpLeInt:
+      return "le.i";
+    case kOpLeFloat:
+      return "le.f";
+    case kOpLtInt:
+      return "lt.i";
+    case kOpLtFloat:
+      return "lt.f";
+    case kOpLtString:
+      return "lt.s";
+    case kOpGeInt:
+      return "ge.i";
+    case kOpGeFloat:
+      return "ge.f";
+    case kOpGtInt:
+      return "gt.i";
+    case kOpGtFloat:
+      return "gt.f";
+    case kOpGtString:
+      return "gt.s";
+    case kOpEqInt:
+      return "eq.i";
+    case kOpEqFloat:
+      return "eq.f";
+    case kOpEqString:
+      return "eq.s";
+    case kOpEqIntArray:
+      return "eq.ia";
+    case kOpEqFloatArray:
+      return "eq.fa";
+    case kOpEqStringArray:
+      return "eq.sa";
+    case kOpNeInt:
+      return "ne.i";
+    case kOpNeFloat:
+      return "ne.f";
+    case kOpNeString:
+      return "ne.s";
+    case kOpNeIntArray:
+      return "ne.ia";
+    case kOpNeFloatArray:
+      return "ne.fa";
+    case kOpNeStringArray:
+      return "ne.sa";
+    case kOpXorInt:
+      return "xor.i";
+    case kOpLogicalAndInt:
+      return "and.i";
+    case kOpLogicalOrInt:
+      return "or.i";
+    case kOpBitAndInt:
+      return "bitand.i";
+    case kOpBitOrInt:
+      return "bitor.i";
+    case kOpLogicalNotInt:
+      return "not.i";
+    case kOpLogicalNotFloat:
+      return "not.f";
+    case kOpBitNotInt:
+      return "bitnot.i";
+    case kOpNegInt:
+      return "neg.i";
+    case kOpNegFloat:
+      return "neg.f";
+    case kOpPlusInt:
+      return "plus.i";
+    case kOpPlusFloat:
+      return "plus.f";
+    case kOpAssignInt:
+      return "st.i";
+    case kOpAssignFloat:
+      return "st.f";
+    case kOpAssignString:
+      return "st.s";
+    case kOpAssignIntArray:
+      return "st.ia";
+    case kOpAssignFloatArray:
+      return "st.fa";
+    case kOpAssignStringArray:
+      return "st.sa";
+    case kOpAssignMulInt:
+      return "st.mul.i";
+    case kOpAssignMulFloat:
+      return "st.mul.f";
+    case kOpAssignDivInt:
+      return "st.div.i";
+    case kOpAssignDivFloat:
+      return "st.div.f";
+    case kOpAssignModInt:
+      return "st.mod.i";
+    case kOpAssignAddInt:
+      return "st.add.i";
+    case kOpAssignAddFloat:
+      return "st.add.f";
+    case kOpAssignAddString:
+      return "st.add.s";
+    case kOpAssignSubInt:
+      return "st.sub.i";
+    case kOpAssignSubFloat:
+      return "st.sub.f";
+    case kOpAssignShlInt:
+      return "st.shl.i";
+    case kOpAssignShrInt:
+      return "st.shr.i";
+    case kOpAssignBitAndInt:
+      return "st.bitand.i";
+    case kOpAssignXorInt:
+      return "st.xor.i";
+    case kOpAssignBitOrInt:
+      return "st.bitor.i";
+    case kOpAssignPopInt:
+      return "stp.i";
+    case kOpAssignPopFloat:
+      return "stp.f";
+    case kOpAssignPopString:
+      return "stp.s";
+    case kOpAssignPopIntArray:
+      return "stp.ia";
+    case kOpAssignPopFloatArray:
+      return "stp.fa";
+    case kOpAssignPopStringArray:
+      return "stp.sa";
+    case kOpAssignPopMulInt:
+      return "stp.mul.i";
+    case kOpAssignPopMulFloat:
+      return "stp.mul.f";
+    case kOpAssignPopDivInt:
+      return "stp.div.i";
+    case kOpAssignPopDivFloat:
+      return "stp.div.f";
+    case kOpAssignPopModInt:
+      return "stp.mod.i";
+    case kOpAssignPopAddInt:
+      return "stp.add.i";
+    case kOpAssignPopAddFloat:
+      return "stp.add.f";
+    case kOpAssignPopAddString:
+      return "stp.add.s";
+    case kOpAssignPopSubInt:
+      return "stp.sub.i";
+    case kOpAssignPopSubFloat:
+      return "stp.sub.f";
+    case kOpAssignPopShlInt:
+      return "stp.shl.i";
+    case kOpAssignPopShrInt:
+      return "stp.shr.i";
+    case kOpAssignPopBitAndInt:
+      return "stp.bitand.i";
+    case kOpAssignPopXorInt:
+      return "stp.xor.i";
+    case kOpAssignPopBitOrInt:
+      return "stp.bitor.i";
+    case kOpElemAssignInt:
+      return "est.i";
+    case kOpElemAssignFloat:
+      return "est.f";
+    case kOpElemAssignString:
+      return "est.s";
+    case kOpElemAssignMulInt:
+      return "est.mul.i";
+    case kOpElemAssignMulFloat:
+      return "est.mul.f";
+    case kOpElemAssignDivInt:
+      return "est.div.i";
+    case kOpElemAssignDivFloat:
+      return "est.div.f";
+    case kOpElemAssignModInt:
+      return "est.mod.i";
+    case kOpElemAssignAddInt:
+      return "est.add.i";
+    case kOpElemAssignAddFloat:
+      return "est.add.f";
+    case kOpElemAssignAddString:
+      return "est.add.s";
+    case kOpElemAssignSubInt:
+      return "est.sub.i";
+    case kOpElemAssignSubFloat:
+      return "est.sub.f";
+    case kOpElemAssignShlInt:
+      return "est.shl.i";
+    case kOpElemAssignShrInt:
+      return "est.shr.i";
+    case kOpElemAssignBitAndInt:
+      return "est.bitand.i";
+    case kOpElemAssignXorInt:
+      return "est.xor.i";
+    case kOpElemAssignBitOrInt:
+      return "est.bitor.i";
+    case kOpElemAssignPopInt:
+      return "estp.i";
+    case kOpElemAssignPopFloat:
+      return "estp.f";
+    case kOpElemAssignPopString:
+      return "estp.s";
+    case kOpElemAssignPopMulInt:
+      return "estp.mul.i";
+    case kOpElemAssignPopMulFloat:
+      return "estp.mul.f";
+    case kOpElemAssignPopDivInt:
+      return "estp.div.i";
+    case kOpElemAssignPopDivFloat:
+      return "estp.div.f";
+    case kOpElemAssignPopModInt:
+      return "estp.mod.i";
+    case kOpElemAssignPopAddInt:
+      return "estp.add.i";
+    case kOpElemAssignPopAddFloat:
+      return "estp.add.f";
+    case kOpElemAssignPopAddString:
+      return "estp.add.s";
+    case kOpElemAssignPopSubInt:
+      return "estp.sub.i";
+    case kOpElemAssignPopSubFloat:
+      return "estp.sub.f";
+    case kOpElemAssignPopShlInt:
+      return "estp.shl.i";
+    case kOpElemAssignPopShrInt:
+      return "estp.shr.i";
+    case kOpElemAssignPopBitAndInt:
+      return "estp.bitand.i";
+    case kOpElemAssignPopXorInt:
+      return "estp.xor.i";
+    case kOpElemAssignPopBitOrInt:
+      return "estp.bitor.i";
+    case kOpPushInt:
+      return "push.i";
+    case kOpPushString:
+      return "push.s";
+    case kOpLoad:
+      return "load.i";
+    case kOpPushFloat:
+      return "push.f";
+    case kOpCall:
+      return "call";
+    case kOpCallPop:
+      return "callp";
+    case kOpLocals:
+      return "locals";
+    case kOpReturn:
+      return "ret";
+    case kOpJump:
+      return "jmp";
+    case kOpJumpIfTrue:
+      return "jt";
+    case kOpJumpIfFalse:
+      return "jf";
+    case kOpPop:
+      return "pop";
+    case kOpCaseSubject:
+      return "case.set";
+    case kOpCaseEq:
+      return "case.eq";
+    case kOpCaseLt:
+      return "case.lt";
+    case kOpCaseGt:
+      return "case.gt";
+    case kOpCallBuiltin:
+      return "sys";
+    case kOpCallBuiltinPop:
+      return "sysp";
+    case kOpCheckArgs:
+      return "args";
+    case kOpElemLoad:
+      return "load.elem.i";
+    case kOpCaseGe:
+      return "case.ge";
+    case kOpCaseLe:
+      return "case.le";
+    case kOpLine:
+      return "line";
+    case kOpSkipDecide:
+      return "skip.decide";
+    case kOpSkipMiddle:
+      return "skip.middle";
+    case kOpSkipCancel:
+      return "skip.cancel";
+    case kOpToInt:
+      return "to.i";
+    case kOpToFloat:
+      return "to.f";
+    case kOpText:
+      return "text";
+    case kOpShowText:
+      return "show";
+    case kOpTextControl:
+      return "ctrl";
+    case kOpSkipAll:
+      return "skip.all";
+    case kOpSkipClear:
+      return "skip.clear";
+    case kOpBreakTarget:
+      return "break.set";
+    case kOpBreak:
+      return "break";
+    case kOpExitTarget:
+      return "exit.set";
+    case kOpJumpTable:
+      return "switch";
+  }
+  return {};
+}
+
+TEST(Opcodes, EveryInstructionIsTheAssemblersOpcodeOfItsMnemonicAndNoOtherIs) {
+  for (uint32_t n = 0; n <= 0xFFFF; ++n) {
+    const auto code = static_cast<uint16_t>(n);
+    SCOPED_TRACE(testing::Message() << "opcode 0x" << std::hex << n);
+    const std::string_view mnemonic = mnemonic_of(static_cast<Op>(code));
+    const vasm::OpInfo* known = vasm::info_for_opcode(code);
+    if (mnemonic.empty()) {
+      if (known) ADD_FAILURE() << "the assembler's " << known->mnemonic << " has no name";
+      continue;
+    }
+    ASSERT_NE(known, nullptr) << mnemonic << " is unknown to the assembler";
+    EXPECT_EQ(known->mnemonic, mnemonic);
+    const vasm::OpInfo* by_mnemonic = vasm::info_for_mnemonic(mnemonic);
+    ASSERT_NE(by_mnemonic, nullptr) << mnemonic;
+    EXPECT_EQ(by_mnemonic->opcode, code) << mnemonic;
+  }
+}
+
+}  // namespace
+}  // namespace vostel
