@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/value_probe.h"
+#include "support/value_probe.h"
 
 namespace vostel {
 namespace {
@@ -51,7 +51,7 @@ struct Case {
   int32_t size = 0;       // a text's stored size, its zero included
 };
 
-TEST(TypedBuiltinTest, ArgumentsAreReadAndResultsPushedByType) {
+TEST(ScriptTypedBuiltinTest, ArgumentsAreReadAndResultsPushedByType) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const std::vector<Case> cases = {
       {.code = "push.i 2 | push.i 7 | sys t_ints 2", .i = 702},

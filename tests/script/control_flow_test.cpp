@@ -9,8 +9,8 @@
 
 #include "script/readmarks.h"
 #include "script/report.h"
-#include "script/value_probe.h"
 #include "support/test_host.h"
+#include "support/value_probe.h"
 
 namespace vostel {
 namespace {
@@ -19,7 +19,7 @@ using test::Probed;
 using test::ScriptGame;
 using ::testing::HasSubstr;
 
-TEST(InstrControlTest, ConditionalJumpsFollowTheTruthOfEveryType) {
+TEST(ScriptInstrControlTest, ConditionalJumpsFollowTheTruthOfEveryType) {
   struct Case {
     const char* value;
     bool truth;
@@ -43,7 +43,7 @@ TEST(InstrControlTest, ConditionalJumpsFollowTheTruthOfEveryType) {
   }
 }
 
-TEST(InstrControlTest, TableJumpsSendOutOfRangeValuesToTheLastEntry) {
+TEST(ScriptInstrControlTest, TableJumpsSendOutOfRangeValuesToTheLastEntry) {
   struct Case {
     const char* value;
     int32_t entry;
@@ -74,7 +74,7 @@ TEST(InstrControlTest, TableJumpsSendOutOfRangeValuesToTheLastEntry) {
   EXPECT_EQ(seen[0].below, 0);
 }
 
-TEST(InstrCallTest, ArgumentsResultsAndTheCallersStack) {
+TEST(ScriptInstrCallTest, ArgumentsResultsAndTheCallersStack) {
   ScriptGame g;
   const auto seen = test::run_probed(g, R"(
 .entry main
@@ -123,7 +123,7 @@ main:
   EXPECT_EQ(seen[4].below, 1);
 }
 
-TEST(InstrCallTest, NestedCallsAndCachedTargets) {
+TEST(ScriptInstrCallTest, NestedCallsAndCachedTargets) {
   // fact(n) recursively, called three times from one call site whose cache operand starts with
   // a value that is no valid cache.
   ScriptGame g;
@@ -191,7 +191,7 @@ bottom:
 )";
 }
 
-TEST(InstrCallTest, TheDeepestFrameIs255) {
+TEST(ScriptInstrCallTest, TheDeepestFrameIs255) {
   ScriptGame g;
   g.module("start", recursion(255));
   EXPECT_EQ(g.run(), kTurnRestart);
@@ -199,7 +199,7 @@ TEST(InstrCallTest, TheDeepestFrameIs255) {
   EXPECT_EQ(g.global_int("@done@GLOBAL"), 1);
 }
 
-TEST(InstrCallDeathTest, AStackOverflowEndsTheProgramWhicheverTheAnswer) {
+TEST(ScriptInstrCallDeathTest, AStackOverflowEndsTheProgramWhicheverTheAnswer) {
   for (const int retries : {0, 100}) {
     EXPECT_EXIT(
         {
@@ -214,7 +214,7 @@ TEST(InstrCallDeathTest, AStackOverflowEndsTheProgramWhicheverTheAnswer) {
   }
 }
 
-TEST(InstrCallTest, TooFewArgumentsAreReportedAndReplacedByDefaults) {
+TEST(ScriptInstrCallTest, TooFewArgumentsAreReportedAndReplacedByDefaults) {
   ScriptGame g;
   const auto seen = test::run_probed(g, R"(
 .entry main
@@ -248,7 +248,7 @@ main:
   EXPECT_EQ(seen[3].below, 1);
 }
 
-TEST(InstrCallTest, WrongArgumentTypesAreReportedByPositionAndTheCallGoesOn) {
+TEST(ScriptInstrCallTest, WrongArgumentTypesAreReportedByPositionAndTheCallGoesOn) {
   struct Case {
     const char* pushes;  // last argument first
     int count;
@@ -277,7 +277,7 @@ TEST(InstrCallTest, WrongArgumentTypesAreReportedByPositionAndTheCallGoesOn) {
   }
 }
 
-TEST(InstrCaseTest, CaseTestsCompareTheSubjectByTheValuesType) {
+TEST(ScriptInstrCaseTest, CaseTestsCompareTheSubjectByTheValuesType) {
   struct Case {
     const char* subject;
     const char* test;
@@ -322,7 +322,7 @@ TEST(InstrCaseTest, CaseTestsCompareTheSubjectByTheValuesType) {
   }
 }
 
-TEST(InstrCaseTest, TheSubjectIsAHiddenThreadVariable) {
+TEST(ScriptInstrCaseTest, TheSubjectIsAHiddenThreadVariable) {
   ScriptGame g;
   const auto seen = test::run_probed(
       g, test::entry_module(R"(push.s "first" | case.set a | a: | push.i 12 | )"
@@ -333,7 +333,7 @@ TEST(InstrCaseTest, TheSubjectIsAHiddenThreadVariable) {
   EXPECT_EQ(seen[0].below, 0);  // case.set takes its value
 }
 
-TEST(InstrControlTest, BreakJumpsInTheFirstFrameWhoseTargetLiesAhead) {
+TEST(ScriptInstrControlTest, BreakJumpsInTheFirstFrameWhoseTargetLiesAhead) {
   ScriptGame g;
   test::run_probed(g, R"(
 .entry main
@@ -370,7 +370,7 @@ out:
   EXPECT_EQ(test::probed()[0].below, 0);  // f's result was dropped as the call asked
 }
 
-TEST(InstrControlTest, AnExitTargetRunsInsteadOfTheReturnOnce) {
+TEST(ScriptInstrControlTest, AnExitTargetRunsInsteadOfTheReturnOnce) {
   ScriptGame g;
   const auto seen = test::run_probed(g, R"(
 .entry main
@@ -401,7 +401,7 @@ on_exit:
   EXPECT_EQ(seen[0].below, 0);
 }
 
-TEST(InstrControlTest, SkipTargetsJumpAtOnceForAPendingEvent) {
+TEST(ScriptInstrControlTest, SkipTargetsJumpAtOnceForAPendingEvent) {
   struct Case {
     const char* instruction;
     bool decide, cancel, middle;
@@ -430,7 +430,7 @@ TEST(InstrControlTest, SkipTargetsJumpAtOnceForAPendingEvent) {
   }
 }
 
-TEST(InstrControlTest, LineMarkersPlaceReportsAndMarkLinesReadInThread0) {
+TEST(ScriptInstrControlTest, LineMarkersPlaceReportsAndMarkLinesReadInThread0) {
   ScriptGame g;
   g.module("start", R"(
 .lines 10
@@ -476,7 +476,7 @@ bool line_flag(Engine& engine, const BuiltinCall&) {
 }
 constexpr BuiltinDef kLineFlagRows[] = {{"line_flag", BuiltinKind::kOrdinary, line_flag}};
 
-TEST(InstrControlTest, LinesReadBeforeAreFlagged) {
+TEST(ScriptInstrControlTest, LinesReadBeforeAreFlagged) {
   ScriptGame g;
   g.engine.interp.builtins.add(kLineFlagRows);
   g.module("lib", ".entry e\ne:\n  line 3\n  ret\n");
@@ -510,7 +510,7 @@ again:
   EXPECT_THAT(flags, ::testing::ElementsAre(0, 0, 1, 1, 1));
 }
 
-TEST(InstrControlTest, MessageInstructionsTakeTheirValuesOffTheStack) {
+TEST(ScriptInstrControlTest, MessageInstructionsTakeTheirValuesOffTheStack) {
   struct Case {
     const char* name;
     int values;

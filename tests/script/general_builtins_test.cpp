@@ -9,53 +9,21 @@
 #include <vector>
 
 #include "common/name_hash.h"
-#include "persist/settings.h"
 #include "resource/environment.h"
 #include "resource/sources.h"
 #include "script/general.h"
 #include "script/report.h"
-#include "script/value_probe.h"
 #include "support/test_host.h"
+#include "support/value_probe.h"
 
 namespace vostel {
 namespace {
 
+using test::expect_ints;
+using test::probe_each;
 using test::Probed;
 using test::ScriptGame;
 using ::testing::HasSubstr;
-
-// Runs `setup` and then the bodies one after another in one module, each followed by a probe of
-// the value it left; every body must leave exactly that one value.
-std::vector<Probed> probe_each(ScriptGame& g, const std::vector<std::string>& bodies,
-                               const std::string& setup = "push.i 0 | pop") {
-  std::string all = setup;
-  for (const std::string& b : bodies) all += " | " + b + " | sysp probe 1";
-  test::install_probe(g);
-  g.module("start", test::entry_module(all));
-  EXPECT_EQ(g.run(), kTurnRestart);
-  const std::vector<Probed>& seen = test::probed();
-  EXPECT_EQ(seen.size(), bodies.size());
-  for (size_t k = 0; k < seen.size() && k < bodies.size(); ++k) {
-    EXPECT_EQ(seen[k].below, 0) << bodies[k];
-  }
-  return seen;
-}
-
-struct IntCase {
-  std::string code;
-  int32_t expected;
-};
-
-void expect_ints(ScriptGame& g, const std::vector<IntCase>& cases,
-                 const std::string& setup = "push.i 0 | pop") {
-  std::vector<std::string> bodies;
-  for (const IntCase& c : cases) bodies.push_back(c.code);
-  const std::vector<Probed> seen = probe_each(g, bodies, setup);
-  for (size_t k = 0; k < seen.size() && k < cases.size(); ++k) {
-    EXPECT_EQ(seen[k].type, kTypeInt) << cases[k].code;
-    EXPECT_EQ(seen[k].i, cases[k].expected) << cases[k].code;
-  }
-}
 
 struct TextCase {
   std::string code;
@@ -79,7 +47,7 @@ int32_t lcg_next(uint32_t& state) {
   return static_cast<int32_t>((state >> 16) & 0x7FFF);
 }
 
-TEST(GeneralArithmeticTest, NumbersAndConversionsOfArguments) {
+TEST(ScriptGeneralArithmeticTest, NumbersAndConversionsOfArguments) {
   ScriptGame g;
   expect_ints(g, {
                      {"push.i 7 | push.i 3 | sys max 2", 7},
@@ -101,7 +69,7 @@ TEST(GeneralArithmeticTest, NumbersAndConversionsOfArguments) {
   EXPECT_EQ(g.box_texts(), "");
 }
 
-TEST(GeneralArithmeticTest, AnglesTurnTheOtherWay) {
+TEST(ScriptGeneralArithmeticTest, AnglesTurnTheOtherWay) {
   ScriptGame g;
   const struct {
     const char* code;
@@ -122,7 +90,7 @@ TEST(GeneralArithmeticTest, AnglesTurnTheOtherWay) {
   }
 }
 
-TEST(GeneralRandomTest, ASeedGivesTheSequenceOfTheCommonRuntimeGenerator) {
+TEST(ScriptGeneralRandomTest, ASeedGivesTheSequenceOfTheCommonRuntimeGenerator) {
   ScriptGame g;
   random_seed(g.engine, 1);
   // 41, 18467, 6334, 26500, 19169 follow seed 1; remainders truncate toward zero.
@@ -136,14 +104,14 @@ TEST(GeneralRandomTest, ASeedGivesTheSequenceOfTheCommonRuntimeGenerator) {
   EXPECT_EQ(g.box_texts(), "");
 }
 
-TEST(GeneralRandomTest, RandOfZeroIsReportedAndGivesZeroWithoutADraw) {
+TEST(ScriptGeneralRandomTest, RandOfZeroIsReportedAndGivesZeroWithoutADraw) {
   ScriptGame g;
   random_seed(g.engine, 1);
   expect_ints(g, {{"push.i 0 | sys rand 1", 0}, {"push.i 32768 | sys rand 1", 41}});
   EXPECT_THAT(g.box_texts(), HasSubstr("乱数の種に０が指定されました。"));
 }
 
-TEST(GeneralRandomTest, RandOfOneIsZeroAndRandFloatStaysBelowOne) {
+TEST(ScriptGeneralRandomTest, RandOfOneIsZeroAndRandFloatStaysBelowOne) {
   ScriptGame g;
   random_seed(g.engine, 12345);
   // Each comparison gives -1 when it holds; the bits collect any draw out of range.
@@ -178,7 +146,7 @@ done:
   EXPECT_EQ(g.box_texts(), "");
 }
 
-TEST(GeneralRandomTest, RandFloatDrawsAgainInsteadOfReturningOne) {
+TEST(ScriptGeneralRandomTest, RandFloatDrawsAgainInsteadOfReturningOne) {
   // A seed whose first draw is the largest value, which would make 1.0.
   uint32_t seed = 0;
   for (;; ++seed) {
@@ -198,7 +166,7 @@ TEST(GeneralRandomTest, RandFloatDrawsAgainInsteadOfReturningOne) {
   EXPECT_LT(seen[0].f, 1.0f);
 }
 
-TEST(GeneralStringTest, CountsFindsAndComparesByCharacter) {
+TEST(ScriptGeneralStringTest, CountsFindsAndComparesByCharacter) {
   ScriptGame g;
   const std::string a600(600, 'a');
   std::string wide300;
@@ -242,7 +210,7 @@ TEST(GeneralStringTest, CountsFindsAndComparesByCharacter) {
   EXPECT_EQ(g.box_texts(), "");
 }
 
-TEST(GeneralStringTest, PartsCaseAndFieldsKeepWholeCharacters) {
+TEST(ScriptGeneralStringTest, PartsCaseAndFieldsKeepWholeCharacters) {
   ScriptGame g;
   expect_texts(g, {
                       {R"(push.i 3 | push.i 2 | push.s "abcdef" | sys str_mid 3)", "cde"},
@@ -283,7 +251,7 @@ TEST(GeneralStringTest, PartsCaseAndFieldsKeepWholeCharacters) {
 
 // ---- Text files ----
 
-TEST(GeneralTextFileTest, CommentsAndBlanksAreSkippedBetweenFields) {
+TEST(ScriptGeneralTextFileTest, CommentsAndBlanksAreSkippedBetweenFields) {
   ScriptGame g;
   test::write_file(g.dir / "data/table.dat", "; only a comment\r\n1, 2 // two\r\n3\r\n");
   expect_ints(g,
@@ -300,7 +268,7 @@ TEST(GeneralTextFileTest, CommentsAndBlanksAreSkippedBetweenFields) {
   EXPECT_EQ(g.box_texts(), "");
 }
 
-TEST(GeneralTextFileTest, StringsAndLinesShareThePendingLine) {
+TEST(ScriptGeneralTextFileTest, StringsAndLinesShareThePendingLine) {
   ScriptGame g;
   test::write_file(g.dir / "data/lines.dat",
                    "\"quoted\" , plain\n  \t\n; nothing\nfirst, still one line   // note\n"
@@ -322,7 +290,7 @@ TEST(GeneralTextFileTest, StringsAndLinesShareThePendingLine) {
   EXPECT_EQ(g.box_texts(), "");
 }
 
-TEST(GeneralTextFileTest, ClosedAndMadeUpHandlesReadAsTheEndOfAFile) {
+TEST(ScriptGeneralTextFileTest, ClosedAndMadeUpHandlesReadAsTheEndOfAFile) {
   ScriptGame g;
   test::write_file(g.dir / "data/t.csv", "5,6\n7\n");
   const std::string open = R"(push.s "T.CSV" | sys text_open 1)";
@@ -358,7 +326,7 @@ TEST(GeneralTextFileTest, ClosedAndMadeUpHandlesReadAsTheEndOfAFile) {
   EXPECT_NE(c, b);
 }
 
-TEST(GeneralTextFileTest, OpenFilesAreBounded) {
+TEST(ScriptGeneralTextFileTest, OpenFilesAreBounded) {
   ScriptGame g;
   test::write_file(g.dir / "data/t.csv", "1\n");
   g.module("start", R"(.entry main
@@ -396,7 +364,7 @@ done:
   EXPECT_THAT(g.platform.boxes()[0].text, HasSubstr("256"));
 }
 
-TEST(GeneralTextFileTest, DamagedFilesAreReadWithoutHarm) {
+TEST(ScriptGeneralTextFileTest, DamagedFilesAreReadWithoutHarm) {
   ScriptGame g;
   // A line longer than the buffer comes in pieces; the last line has no newline.
   test::write_file(g.dir / "data/long.dat", std::string(600, 'a') + "\nend");
@@ -474,7 +442,7 @@ done:
   EXPECT_EQ(g.box_texts(), "");
 }
 
-TEST(GeneralTextFileTest, AMissingFileIsLookedForAgainAfterRetry) {
+TEST(ScriptGeneralTextFileTest, AMissingFileIsLookedForAgainAfterRetry) {
   ScriptGame g;
   test::write_file(g.dir / "data/other.dat", "0\n");
   // The file turns up while the box is open, and the folder is read again.
@@ -487,41 +455,20 @@ TEST(GeneralTextFileTest, AMissingFileIsLookedForAgainAfterRetry) {
   EXPECT_EQ(g.platform.boxes()[0].text, "Ffopen : ファイル[late.dat]の読み込みで失敗しました");
 }
 
-TEST(GeneralTextFileDeathTest, AMissingFileEndsTheProgramOnCancel) {
+TEST(ScriptGeneralTextFileDeathTest, AMissingFileEndsTheProgramOnCancel) {
   ScriptGame g(2);
   g.module("start", test::entry_module(R"(push.s "nowhere.txt" | sysp text_open 1)"));
   EXPECT_EXIT(g.run(), ::testing::ExitedWithCode(255), "");
 }
 
-// ---- Environment and switches ----
+// ---- Environment ----
 
-TEST(GeneralEnvironmentTest, ClientSizeComesFromTheEnvironmentFile) {
+TEST(ScriptGeneralEnvironmentTest, ClientSizeComesFromTheEnvironmentFile) {
   ScriptGame plain;
   expect_ints(plain, {{"sys client_width 0", 640}, {"sys client_height 0", 480}});
   ScriptGame set;
   env_load_text(set.engine, "CLIENT_WIDTH 800\nCLIENT_HEIGHT 600\n");
   expect_ints(set, {{"sys client_width 0", 800}, {"sys client_height 0", 600}});
-}
-
-TEST(GeneralEnvironmentTest, ReportSwitchesAreOffInReleaseMode) {
-  const struct {
-    bool release;
-    int32_t voice, pic;
-    int32_t expected_voice, expected_pic;
-  } cases[] = {
-      {false, 1, 0, 1, 0},
-      {false, 0, 1, 0, 1},
-      {true, 1, 1, 0, 0},
-  };
-  for (const auto& c : cases) {
-    ScriptGame g;
-    g.prepare_sources();
-    g.engine.sources->release_mode = c.release;
-    g.engine.settings->report_no_voice = c.voice;
-    g.engine.settings->report_no_pic = c.pic;
-    expect_ints(
-        g, {{"sys report_no_voice 0", c.expected_voice}, {"sys report_no_pic 0", c.expected_pic}});
-  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <climits>
 #include <string>
 
-#include "script/value_probe.h"
+#include "support/value_probe.h"
 
 namespace vostel {
 namespace {
@@ -60,7 +60,7 @@ void expect_float_results(std::initializer_list<FloatCase> cases) {
   }
 }
 
-TEST(InstrOperatorTest, IntegerArithmeticNeverTrapsAndWraps) {
+TEST(ScriptInstrOperatorTest, IntegerArithmeticNeverTrapsAndWraps) {
   expect_int_results({
       {"push.i 7 | push.i 0 | div.i", 70000},
       {"push.i 214749 | push.i 0 | div.i", -2147477296},  // x * 10000 wraps as well
@@ -77,7 +77,7 @@ TEST(InstrOperatorTest, IntegerArithmeticNeverTrapsAndWraps) {
   });
 }
 
-TEST(InstrOperatorTest, ShiftsUseTheLowFiveBitsOfTheCount) {
+TEST(ScriptInstrOperatorTest, ShiftsUseTheLowFiveBitsOfTheCount) {
   expect_int_results({
       {"push.i 1 | push.i 33 | shl.i", 2},
       {"push.i 5 | push.i 32 | shl.i", 5},
@@ -89,7 +89,7 @@ TEST(InstrOperatorTest, ShiftsUseTheLowFiveBitsOfTheCount) {
   });
 }
 
-TEST(InstrOperatorTest, BitwiseAndLogicalOperators) {
+TEST(ScriptInstrOperatorTest, BitwiseAndLogicalOperators) {
   expect_int_results({
       {"push.i 12 | push.i 10 | xor.i", 6},
       {"push.i 12 | push.i 10 | bitand.i", 8},
@@ -107,7 +107,7 @@ TEST(InstrOperatorTest, BitwiseAndLogicalOperators) {
   });
 }
 
-TEST(InstrOperatorTest, ComparisonsGiveOneOrMinusOneAsTheOriginalDid) {
+TEST(ScriptInstrOperatorTest, ComparisonsGiveOneOrMinusOneAsTheOriginalDid) {
   expect_int_results({
       {"push.i 3 | push.i 2 | ge.i", -1},
       {"push.i 2 | push.i 3 | ge.i", 0},
@@ -135,7 +135,7 @@ TEST(InstrOperatorTest, ComparisonsGiveOneOrMinusOneAsTheOriginalDid) {
   });
 }
 
-TEST(InstrOperatorTest, StringComparisonsIgnoreTheCaseOfSingleByteLettersOnly) {
+TEST(ScriptInstrOperatorTest, StringComparisonsIgnoreTheCaseOfSingleByteLettersOnly) {
   expect_int_results({
       {R"(push.s "ABC" | push.s "abc" | eq.s)", 1},
       {R"(push.s "ABC" | push.s "abc" | ne.s)", 0},
@@ -153,7 +153,7 @@ TEST(InstrOperatorTest, StringComparisonsIgnoreTheCaseOfSingleByteLettersOnly) {
   });
 }
 
-TEST(InstrOperatorTest, ArrayComparisonsAskForTheSameObject) {
+TEST(ScriptInstrOperatorTest, ArrayComparisonsAskForTheSameObject) {
   const char* setup =
       "push.i 2 | sys int_array_create 1 | stp.ia @a@GLOBAL | "
       "push.i 2 | sys int_array_create 1 | stp.ia @c@GLOBAL | "
@@ -178,7 +178,7 @@ TEST(InstrOperatorTest, ArrayComparisonsAskForTheSameObject) {
   }
 }
 
-TEST(InstrOperatorTest, FloatArithmetic) {
+TEST(ScriptInstrOperatorTest, FloatArithmetic) {
   expect_float_results({
       {"push.f 7 | push.f 0 | div.f", 700000.0f},                // the divisor 0.0 becomes 0.00001
       {"push.f 7 | push.f.bits 0x80000000 | div.f", 700000.0f},  // -0.0 is a zero too
@@ -194,7 +194,7 @@ TEST(InstrOperatorTest, FloatArithmetic) {
   });
 }
 
-TEST(InstrOperatorTest, FloatToIntegerTruncatesTowardZeroAndSaturatesToIntMin) {
+TEST(ScriptInstrOperatorTest, FloatToIntegerTruncatesTowardZeroAndSaturatesToIntMin) {
   expect_int_results({
       {"push.f -2.75 | to.i", -2},
       {"push.f 2.75 | to.i", 2},
@@ -209,7 +209,7 @@ TEST(InstrOperatorTest, FloatToIntegerTruncatesTowardZeroAndSaturatesToIntMin) {
   });
 }
 
-TEST(InstrOperatorTest, StringsAreAlwaysTerminatedAndConcatenationAddsSizes) {
+TEST(ScriptInstrOperatorTest, StringsAreAlwaysTerminatedAndConcatenationAddsSizes) {
   struct Case {
     const char* code;
     const char* text;
@@ -232,7 +232,7 @@ TEST(InstrOperatorTest, StringsAreAlwaysTerminatedAndConcatenationAddsSizes) {
   }
 }
 
-TEST(InstrLoadTest, IncrementModesChangeTheVariableAndUnaryOperatorsOnlyTheValue) {
+TEST(ScriptInstrLoadTest, IncrementModesChangeTheVariableAndUnaryOperatorsOnlyTheValue) {
   struct Case {
     int32_t initial;
     const char* modifiers;
@@ -275,7 +275,7 @@ TEST(InstrLoadTest, IncrementModesChangeTheVariableAndUnaryOperatorsOnlyTheValue
   }
 }
 
-TEST(InstrLoadTest, FloatLoadsCountInStepsOfOneAndOnlyNegate) {
+TEST(ScriptInstrLoadTest, FloatLoadsCountInStepsOfOneAndOnlyNegate) {
   struct Case {
     const char* modifiers;
     float pushed;
@@ -330,7 +330,7 @@ constexpr AssignCase kIntAssignments[] = {
     {"st.bitor.i", "12", "10", 14, 14},
 };
 
-TEST(InstrAssignTest, CompoundIntegerAssignments) {
+TEST(ScriptInstrAssignTest, CompoundIntegerAssignments) {
   for (const AssignCase& c : kIntAssignments) {
     for (const bool kept : {true, false}) {
       ScriptGame g;
@@ -346,7 +346,7 @@ TEST(InstrAssignTest, CompoundIntegerAssignments) {
   }
 }
 
-TEST(InstrAssignTest, CompoundFloatAssignments) {
+TEST(ScriptInstrAssignTest, CompoundFloatAssignments) {
   struct Case {
     const char* op;
     const char* initial;
@@ -377,7 +377,7 @@ TEST(InstrAssignTest, CompoundFloatAssignments) {
   }
 }
 
-TEST(InstrAssignTest, StoresConvertNumbersAndCompoundResultsKeepTheValuesType) {
+TEST(ScriptInstrAssignTest, StoresConvertNumbersAndCompoundResultsKeepTheValuesType) {
   ScriptGame g;
   Probed p = run_probe(g, "push.i 7 | st.f @f@GLOBAL");
   EXPECT_EQ(p.type, kTypeFloat);
@@ -398,7 +398,7 @@ TEST(InstrAssignTest, StoresConvertNumbersAndCompoundResultsKeepTheValuesType) {
   EXPECT_EQ(k.global_int("@fresh@GLOBAL"), -5);
 }
 
-TEST(InstrAssignTest, ConcatenationAssignmentMakesANewString) {
+TEST(ScriptInstrAssignTest, ConcatenationAssignmentMakesANewString) {
   for (const bool kept : {true, false}) {
     ScriptGame g;
     const std::string code =
@@ -427,7 +427,7 @@ TEST(InstrAssignTest, ConcatenationAssignmentMakesANewString) {
 }
 
 // Element assignments on a[1] of a 4-element array.
-TEST(InstrElementTest, CompoundIntegerElementAssignments) {
+TEST(ScriptInstrElementTest, CompoundIntegerElementAssignments) {
   const AssignCase cases[] = {
       {"est.i", "3", "9", 9, 9},
       {"est.mul.i", "7", "3", 21, 21},
@@ -460,7 +460,7 @@ TEST(InstrElementTest, CompoundIntegerElementAssignments) {
   }
 }
 
-TEST(InstrElementTest, CompoundFloatElementAssignments) {
+TEST(ScriptInstrElementTest, CompoundFloatElementAssignments) {
   struct Case {
     const char* op;
     const char* initial;
@@ -497,7 +497,7 @@ TEST(InstrElementTest, CompoundFloatElementAssignments) {
   }
 }
 
-TEST(InstrElementTest, ElementStoresTakeTheValuesBitsUnconverted) {
+TEST(ScriptInstrElementTest, ElementStoresTakeTheValuesBitsUnconverted) {
   ScriptGame g;
   run_probe(g,
             "push.i 2 | sys int_array_create 1 | stp.ia @a@GLOBAL | "
@@ -508,7 +508,7 @@ TEST(InstrElementTest, ElementStoresTakeTheValuesBitsUnconverted) {
   EXPECT_EQ(std::bit_cast<uint32_t>(test::float_at(g.global("@f@GLOBAL")->a, 0)), 1u);
 }
 
-TEST(InstrElementTest, StringElementsHoldTheirOwnReferences) {
+TEST(ScriptInstrElementTest, StringElementsHoldTheirOwnReferences) {
   for (const bool kept : {true, false}) {
     ScriptGame g;
     const std::string code =
@@ -536,7 +536,7 @@ TEST(InstrElementTest, StringElementsHoldTheirOwnReferences) {
   }
 }
 
-TEST(InstrElementTest, ThreeIndicesMapTopFirstAndWrapIntoTheExtents) {
+TEST(ScriptInstrElementTest, ThreeIndicesMapTopFirstAndWrapIntoTheExtents) {
   struct Case {
     const char* indices;  // pushed in this order, so the last one is the first index
     uint32_t element;

@@ -10,9 +10,9 @@
 
 #include "script/module.h"
 #include "script/report.h"
-#include "script/value_probe.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
+#include "support/value_probe.h"
 
 namespace vostel {
 namespace {
@@ -47,7 +47,7 @@ void expect_faults(std::initializer_list<Malformed> cases) {
   }
 }
 
-TEST(MalformedCodeTest, OperandsCutOffByTheEndOfTheBody) {
+TEST(ScriptMalformedCodeTest, OperandsCutOffByTheEndOfTheBody) {
   const char* truncated = "命令の途中でコードが終わっています";
   const std::string rows[] = {
       "00 08 01 02",                       // push.i
@@ -94,7 +94,7 @@ TEST(MalformedCodeTest, OperandsCutOffByTheEndOfTheBody) {
   }
 }
 
-TEST(MalformedCodeTest, TargetsOutsideTheBody) {
+TEST(ScriptMalformedCodeTest, TargetsOutsideTheBody) {
   const char* outside = "ジャンプ先がコードの外です";
   expect_faults({
       {"jmp @-100", outside},
@@ -113,7 +113,7 @@ TEST(MalformedCodeTest, TargetsOutsideTheBody) {
   });
 }
 
-TEST(MalformedCodeTest, LocalSlotsOutsideTheStack) {
+TEST(ScriptMalformedCodeTest, LocalSlotsOutsideTheStack) {
   const char* outside = "ローカル変数の位置がスタックの外です";
   expect_faults({
       {"load.i _x slot=1", outside},  // slot 0 holds "held"; there is no slot 1
@@ -129,7 +129,7 @@ TEST(MalformedCodeTest, LocalSlotsOutsideTheStack) {
   });
 }
 
-TEST(MalformedCodeTest, TakingMoreValuesThanTheFrameHolds) {
+TEST(ScriptMalformedCodeTest, TakingMoreValuesThanTheFrameHolds) {
   expect_faults({
       {"pop | pop", "取り除く値がスタックにありません"},
       {"callp $f@GLOBAL 0", "取り除く値がスタックにありません"},  // not the caller's values
@@ -151,7 +151,7 @@ TEST(MalformedCodeTest, TakingMoreValuesThanTheFrameHolds) {
   });
 }
 
-TEST(MalformedCodeTest, OperandFieldsWithoutMeaning) {
+TEST(ScriptMalformedCodeTest, OperandFieldsWithoutMeaning) {
   expect_faults({
       {"load.i @x@GLOBAL flags=0x0080", "変数のスコープが不正です"},
       {"load.i @x@GLOBAL flags=0x00A0", "変数のスコープが不正です"},
@@ -170,7 +170,7 @@ TEST(MalformedCodeTest, OperandFieldsWithoutMeaning) {
   });
 }
 
-TEST(MalformedCodeTest, UndefinedOpcodesAreReportedAndSkippedTwoBytesAtATime) {
+TEST(ScriptMalformedCodeTest, UndefinedOpcodesAreReportedAndSkippedTwoBytesAtATime) {
   const std::pair<const char*, const char*> opcodes[] = {
       {"00 00", "0000"}, {"00 07", "0700"}, {"FF FF", "FFFF"}, {"02 01", "0102"}, {"0A 01", "010A"},
       {"93 01", "0193"}, {"B6 01", "01B6"}, {"C2 01", "01C2"}, {"08 02", "0208"}, {"73 02", "0273"},
@@ -187,7 +187,7 @@ TEST(MalformedCodeTest, UndefinedOpcodesAreReportedAndSkippedTwoBytesAtATime) {
   }
 }
 
-TEST(MalformedCodeTest, UnknownBuiltInsLoseTheirArgumentsAndGiveZero) {
+TEST(ScriptMalformedCodeTest, UnknownBuiltInsLoseTheirArgumentsAndGiveZero) {
   ScriptGame g;
   test::install_probe(g);
   g.module("start", test::entry_module("push.i 111 | push.s \"a\" | push.i 2 | sys 0x12345678 2 | "
@@ -206,7 +206,7 @@ TEST(MalformedCodeTest, UnknownBuiltInsLoseTheirArgumentsAndGiveZero) {
   EXPECT_EQ(seen[1].below, 0);
 }
 
-TEST(MalformedCodeDeathTest, ABuiltInGivenTooFewArgumentsStaysInsideTheStack) {
+TEST(ScriptMalformedCodeDeathTest, ABuiltInGivenTooFewArgumentsStaysInsideTheStack) {
   // The interpreter does not count a built-in's arguments, but what a handler reads must still
   // be stack, also in frame 0 where nothing lies below the frame. Run in a child process: a read
   // outside the stack would make the sanitizers end the whole test program.
@@ -223,7 +223,7 @@ TEST(MalformedCodeDeathTest, ABuiltInGivenTooFewArgumentsStaysInsideTheStack) {
   }
 }
 
-TEST(MalformedCodeTest, AFaultEndsTheThreadAsItsReturnWouldWithExitTargetsRun) {
+TEST(ScriptMalformedCodeTest, AFaultEndsTheThreadAsItsReturnWouldWithExitTargetsRun) {
   ScriptGame g;
   g.module("start", R"(
 .entry main
@@ -267,7 +267,7 @@ std::vector<BadFile> bad_files() {
   };
 }
 
-TEST(MalformedModuleTest, DamagedFilesAreRefusedWithTheirReason) {
+TEST(ScriptMalformedModuleTest, DamagedFilesAreRefusedWithTheirReason) {
   ScriptGame g;
   g.prepare_sources();
   int n = 0;
@@ -284,7 +284,7 @@ TEST(MalformedModuleTest, DamagedFilesAreRefusedWithTheirReason) {
   EXPECT_THAT(why, HasSubstr("header is short"));
 }
 
-TEST(MalformedModuleDeathTest, ADamagedStartModuleEndsTheProgramOnCancel) {
+TEST(ScriptMalformedModuleDeathTest, ADamagedStartModuleEndsTheProgramOnCancel) {
   for (const BadFile& f : bad_files()) {
     EXPECT_EXIT(
         {
@@ -310,7 +310,7 @@ namespace {
 
 // A local slot may name any value of the frame, even one of the indices of the very element
 // instruction that reads the array through it; the array must outlive the instruction.
-TEST(MalformedCodeTest, AnArrayNamedThroughItsOwnIndexSlotStaysAlive) {
+TEST(ScriptMalformedCodeTest, AnArrayNamedThroughItsOwnIndexSlotStaysAlive) {
   const char* rows[] = {
       "push.i 1 | sys int_array_create 1 | load.elem.i _a slot=0 idx=1 | stp.i @v@GLOBAL",
       "push.i 5 | push.i 1 | sys int_array_create 1 | estp.i _a slot=1 idx=1",

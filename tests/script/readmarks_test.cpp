@@ -30,7 +30,7 @@ main:
   ret
 )";
 
-TEST(ReadMarksTest, LinesPassedOnceAreReadInThisAndTheNextRun) {
+TEST(ScriptReadMarksTest, LinesPassedOnceAreReadInThisAndTheNextRun) {
   test::TempDir shared;
   {
     ScriptGame g;
@@ -59,7 +59,7 @@ TEST(ReadMarksTest, LinesPassedOnceAreReadInThisAndTheNextRun) {
   EXPECT_EQ(next.global_int("@first@GLOBAL"), 1);
 }
 
-TEST(ReadMarksTest, AttachingKeepsOrReplacesRecordsByLineCount) {
+TEST(ScriptReadMarksTest, AttachingKeepsOrReplacesRecordsByLineCount) {
   ScriptGame g;
   const int32_t ten = readmarks_attach(g.engine, "A.MJO", 10);
   g.engine.readmarks->get(ten)->bitmap[0] = 0xFF;
@@ -72,7 +72,7 @@ TEST(ReadMarksTest, AttachingKeepsOrReplacesRecordsByLineCount) {
   EXPECT_EQ(readmarks_find(g.engine, "A.MJO"), 0);
 }
 
-TEST(ReadMarksTest, DamagedFilesGiveTheRecordsBeforeTheDamage) {
+TEST(ScriptReadMarksTest, DamagedFilesGiveTheRecordsBeforeTheDamage) {
   auto record = [](const std::string& name, uint32_t size, uint32_t lines, std::string bitmap) {
     std::string r(128, '\0');
     r.replace(0, name.size(), name);
@@ -103,7 +103,7 @@ TEST(ReadMarksTest, DamagedFilesGiveTheRecordsBeforeTheDamage) {
   }
 }
 
-TEST(ReadMarksTest, NothingIsWrittenWhenSavingIsDisabled) {
+TEST(ScriptReadMarksTest, NothingIsWrittenWhenSavingIsDisabled) {
   ScriptGame g;
   env_load_text(g.engine, "LOADSAVEDISABLE 2\n");
   readmarks_attach(g.engine, "X.MJO", 4);
@@ -111,7 +111,7 @@ TEST(ReadMarksTest, NothingIsWrittenWhenSavingIsDisabled) {
   EXPECT_FALSE(test::file_exists(g.dir / "savedata/vostel_readmark.mss"));
 }
 
-TEST(SkipTest, ModesFollowTheirRules) {
+TEST(ScriptSkipTest, ModesFollowTheirRules) {
   ScriptGame g;
   SkipState& s = *g.engine.skip;
   set_skip_mode(g.engine, 1);
@@ -157,40 +157,6 @@ TEST(SkipTest, ModesFollowTheirRules) {
   };
   EXPECT_FALSE(skipping_now(g.engine));
   EXPECT_FALSE(s.caps_lock);
-}
-
-TEST(SkipTest, BuiltInsSetAndReportTheState) {
-  ScriptGame g;
-  g.module("start", R"(
-.entry main
-main:
-  sysp skip_all_on 0
-  sys skip_state 0
-  stp.i @all@GLOBAL
-  sys skip_check 0
-  stp.i @check@GLOBAL
-  sysp skip_hold 0
-  sys skip_check 0
-  stp.i @held@GLOBAL
-  sysp skip_release 0
-  push.i 6
-  sysp skip_state_set 1
-  sys skip_state 0
-  stp.i @set@GLOBAL
-  sys auto_mode 0
-  stp.i @auto@GLOBAL
-  sysp skip_off 0
-  sys skip_state 0
-  stp.i @off@GLOBAL
-  ret
-)");
-  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
-  EXPECT_EQ(g.global_int("@all@GLOBAL"), 1);
-  EXPECT_EQ(g.global_int("@check@GLOBAL"), 1);
-  EXPECT_EQ(g.global_int("@held@GLOBAL"), 0);
-  EXPECT_EQ(g.global_int("@set@GLOBAL"), 6);
-  EXPECT_EQ(g.global_int("@auto@GLOBAL"), 1);
-  EXPECT_EQ(g.global_int("@off@GLOBAL"), 0);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "common/encoding.h"
 #include "persist/settings_builtins.h"
-#include "resource/sources.h"
 #include "script/builtin_names.h"
 #include "script/general_builtins.h"
 #include "script/module_builtins.h"
@@ -17,7 +16,6 @@
 #include "script/variable_builtins.h"
 #include "shell/shell_builtins.h"
 #include "support/script_test.h"
-#include "varc/varc.h"
 
 namespace vostel {
 namespace {
@@ -41,7 +39,7 @@ std::string nested_source(int depth) {
   return s;
 }
 
-TEST(ReportTest, ScriptErrorsNameTheModulesAndLinesOfTheFrames) {
+TEST(ScriptReportTest, ScriptErrorsNameTheModulesAndLinesOfTheFrames) {
   const std::pair<int, const char*> cases[] = {
       {0, "START.MJO(12) : 組み込み関数["},
       {1, "START.MJO(5).START.MJO(12) : 組み込み関数["},
@@ -65,7 +63,7 @@ TEST(ReportTest, ScriptErrorsNameTheModulesAndLinesOfTheFrames) {
   }
 }
 
-TEST(ReportTest, AModuleNameIsNeverAFormat) {
+TEST(ScriptReportTest, AModuleNameIsNeverAFormat) {
   ScriptGame g;
   g.module("a%s%n", ".entry e\ne:\n  line 2\n  sysp no_such_builtin 0\n  ret\n");
   g.module("start", ".entry main\nmain:\n  push.s \"a%s%n\"\n  sysp load_library 1\n  ret\n");
@@ -73,74 +71,7 @@ TEST(ReportTest, AModuleNameIsNeverAFormat) {
   EXPECT_THAT(g.box_texts(), HasSubstr("A%S%N.MJO(2) : "));
 }
 
-TEST(ReportTest, DebugoutAndTheMessageBoxBuiltIns) {
-  ScriptGame g;
-  g.platform.queue_box_answer(BoxAnswer::kNo);
-  g.module("start", R"(
-.entry main
-main:
-  push.s "ab"
-  push.f 2.5
-  push.i 1
-  sysp debugout 3
-  push.i 3
-  sys int_array_create 1
-  push.s "配列"
-  sys msgbox_yesno 2
-  stp.i @no@GLOBAL
-  push.i 7
-  sys msgbox_warning_okcancel 1
-  stp.i @ok@GLOBAL
-  push.s "err"
-  sys msgbox_error 1
-  stp.i @error@GLOBAL
-  sys debug_mode 0
-  stp.i @debug@GLOBAL
-  ret
-)");
-  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
-  const std::string log = test::read_file(g.dir / "debugout.log");
-  // yymmdd_hhmm, a blank, the text.
-  EXPECT_THAT(
-      log, ::testing::MatchesRegex("[0-9]{6}_[0-9]{4} 1 2\\.500000 ab \n[0-9]{6}_[0-9]{4} err \n"));
-  ASSERT_EQ(g.platform.boxes().size(), 3u);
-  EXPECT_EQ(g.platform.boxes()[0].text, "配列 [INT_ARRAY] ");
-  EXPECT_EQ(g.platform.boxes()[0].kind, BoxKind::kPlain);
-  EXPECT_EQ(g.platform.boxes()[1].kind, BoxKind::kWarning);
-  EXPECT_EQ(g.platform.boxes()[2].kind, BoxKind::kError);
-  EXPECT_EQ(g.global_int("@no@GLOBAL"), 0);
-  EXPECT_EQ(g.global_int("@ok@GLOBAL"), 1);
-  EXPECT_EQ(g.global_int("@error@GLOBAL"), 0);
-  EXPECT_EQ(g.global_int("@debug@GLOBAL"), 1);
-}
-
-TEST(ReportTest, ReleaseModeIsSilent) {
-  ScriptGame g;
-  // A "fastdata" archive makes the game a released one.
-  const auto archive = varc::build_archive({{"dummy.txt", {'x'}}});
-  test::write_file(g.dir / "fastdata.arc", archive.bytes);
-  g.module("start", R"(
-.entry main
-main:
-  sysp no_such_builtin 0
-  push.s "x"
-  sys msgbox_error_yesno 1
-  stp.i @yes@GLOBAL
-  push.s "x"
-  sysp debugout 1
-  sys debug_mode 0
-  stp.i @debug@GLOBAL
-  ret
-)");
-  EXPECT_EQ(g.run(), kTurnRestart);
-  EXPECT_TRUE(release_mode(g.engine));
-  EXPECT_TRUE(g.platform.boxes().empty()) << g.box_texts();
-  EXPECT_EQ(g.global_int("@yes@GLOBAL"), 1);
-  EXPECT_EQ(g.global_int("@debug@GLOBAL"), 0);
-  EXPECT_FALSE(test::file_exists(g.dir / "debugout.log"));
-}
-
-TEST(BuiltinNamesTest, TheTableHoldsEveryNameOnceAndHandlersAgreeWithIt) {
+TEST(ScriptBuiltinNamesTest, TheTableHoldsEveryNameOnceAndHandlersAgreeWithIt) {
   const auto names = builtin_names();
   EXPECT_EQ(names.size(), 375u);
   std::set<uint32_t> hashes;

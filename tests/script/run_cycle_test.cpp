@@ -62,7 +62,7 @@ int32_t run_with_decide_after(ScriptGame& g, int n) {
   return kTurnRun;
 }
 
-TEST(RunCycleTest, AWaitingBuiltInRunsOncePerCycleUntilItsTimeHasCome) {
+TEST(ScriptRunCycleTest, AWaitingBuiltInRunsOncePerCycleUntilItsTimeHasCome) {
   ScriptGame g;
   g.engine.interp.builtins.add(kTestBuiltins);
   g.module("start", R"(
@@ -86,7 +86,7 @@ main:
   EXPECT_LE(g.platform.now_ms() - start, 110u);
 }
 
-TEST(RunCycleTest, FramesAreComposedWhenDueAndThinnedWhileSkipping) {
+TEST(ScriptRunCycleTest, FramesAreComposedWhenDueAndThinnedWhileSkipping) {
   // AGGSKIP 1 composes every second due frame while skipping, 5 (and more) every fourth.
   // (AGGSKIP, the divisor it gives)
   const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 4}, {-3, 1}};
@@ -112,7 +112,7 @@ TEST(RunCycleTest, FramesAreComposedWhenDueAndThinnedWhileSkipping) {
   }
 }
 
-TEST(RunCycleTest, DecideEventsTakeForwardSkipTargetsInAnyFrame) {
+TEST(ScriptRunCycleTest, DecideEventsTakeForwardSkipTargetsInAnyFrame) {
   ScriptGame g;
   g.engine.interp.builtins.add(kTestBuiltins);
   // Frame 0 sets a forward decide target and calls a function that waits; the click makes
@@ -146,7 +146,7 @@ skipped:
   EXPECT_GT(g.global_int("@inner_done@GLOBAL"), 400);
 }
 
-TEST(RunCycleTest, APendingDecideIsTakenWhenATargetIsSet) {
+TEST(ScriptRunCycleTest, APendingDecideIsTakenWhenATargetIsSet) {
   ScriptGame g;
   g.engine.interp.builtins.add(kTestBuiltins);
   g.module("start", R"(
@@ -169,7 +169,7 @@ taken:
   EXPECT_EQ(g.global("@missed@GLOBAL"), nullptr);
 }
 
-TEST(RunCycleTest, CatchUpHoldsTheFrameTimeForHalfASecondAtMost) {
+TEST(ScriptRunCycleTest, CatchUpHoldsTheFrameTimeForHalfASecondAtMost) {
   ScriptGame g;
   g.module("start", ".entry main\nmain:\n  jmp main\n");
   g.prepare();

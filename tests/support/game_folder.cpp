@@ -66,6 +66,21 @@ std::string GameFolder::settings() const {
 
 std::string GameFolder::log() const { return cp932_to_utf8_lossy(read_file(dir / "debugout.log")); }
 
+std::string GameFolder::log_texts() const {
+  const std::string all = log();
+  std::string out;
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    const std::string line = all.substr(at, end - at);
+    const size_t blank = line.find(' ');
+    out += (blank == std::string::npos ? line : line.substr(blank + 1)) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 std::string GameFolder::boxes() const { return read_file(dir / "boxes.jsonl"); }
 
 }  // namespace vostel::test

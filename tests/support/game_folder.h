@@ -12,6 +12,10 @@
 
 namespace vostel::test {
 
+// The $init@GLOBAL function a start module must have, doing nothing: without it every run
+// reports its absence.
+inline constexpr const char* kEmptyInit = ".function $init@GLOBAL\n  push.i 0\n  ret\n";
+
 struct GameFolder {
   // `environment` is UTF-8 text; it is stored in Shift-JIS as data\VOSTEL.BMP.
   explicit GameFolder(std::string_view environment = "TITLEBAR vostel|test\n");
@@ -27,7 +31,10 @@ struct GameFolder {
   // Waits (up to 20 s) until a run has taken the game's lock and marked itself as running in
   // the settings; false when it never did.
   bool wait_until_running() const;
-  std::string log() const;    // debugout.log, as UTF-8
+  std::string log() const;  // debugout.log, as UTF-8
+  // The debug log without its time stamps, which the clock makes differ between runs: one text
+  // a line.
+  std::string log_texts() const;
   std::string boxes() const;  // boxes.jsonl
   // The settings file the runs wrote (each game folder has its own settings root), as UTF-8.
   std::string settings() const;

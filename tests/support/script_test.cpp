@@ -72,6 +72,12 @@ ScriptValue* ScriptGame::global(std::string_view name) {
   return engine.interp.globals.find(name_hash(*cp932), nullptr);
 }
 
+ScriptValue* ScriptGame::persistent(std::string_view name) {
+  const auto cp932 = utf8_to_cp932(name);
+  if (!cp932) return nullptr;
+  return engine.interp.persistent.find(name_hash(*cp932), nullptr);
+}
+
 int32_t ScriptGame::global_int(std::string_view name) {
   const ScriptValue* v = global(name);
   EXPECT_TRUE(v) << name;

@@ -32,6 +32,8 @@ class ScriptGame {
 
   // The global ("@...") variable of that full name (UTF-8), or nullptr.
   ScriptValue* global(std::string_view name);
+  // The persistent ("#...") variable of that full name (UTF-8), or nullptr.
+  ScriptValue* persistent(std::string_view name);
   int32_t global_int(std::string_view name);
   float global_float(std::string_view name);
   std::string global_text(std::string_view name);  // UTF-8

@@ -93,4 +93,37 @@ inline std::string entry_module(std::string_view body) {
   return ".entry main\nmain:\n" + lines + "  ret\n";
 }
 
+// Runs `setup` and then the bodies one after another in one module, each followed by a probe of
+// the value it left; every body must leave exactly that one value.
+inline std::vector<Probed> probe_each(ScriptGame& g, const std::vector<std::string>& bodies,
+                                      const std::string& setup = "push.i 0 | pop") {
+  std::string all = setup;
+  for (const std::string& b : bodies) all += " | " + b + " | sysp probe 1";
+  install_probe(g);
+  g.module("start", entry_module(all));
+  EXPECT_EQ(g.run(), kTurnRestart);
+  const std::vector<Probed>& seen = probed();
+  EXPECT_EQ(seen.size(), bodies.size());
+  for (size_t k = 0; k < seen.size() && k < bodies.size(); ++k) {
+    EXPECT_EQ(seen[k].below, 0) << bodies[k];
+  }
+  return seen;
+}
+
+struct IntCase {
+  std::string code;
+  int32_t expected;
+};
+
+inline void expect_ints(ScriptGame& g, const std::vector<IntCase>& cases,
+                        const std::string& setup = "push.i 0 | pop") {
+  std::vector<std::string> bodies;
+  for (const IntCase& c : cases) bodies.push_back(c.code);
+  const std::vector<Probed> seen = probe_each(g, bodies, setup);
+  for (size_t k = 0; k < seen.size() && k < cases.size(); ++k) {
+    EXPECT_EQ(seen[k].type, kTypeInt) << cases[k].code;
+    EXPECT_EQ(seen[k].i, cases[k].expected) << cases[k].code;
+  }
+}
+
 }  // namespace vostel::test
