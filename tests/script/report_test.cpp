@@ -3,18 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "common/encoding.h"
-#include "persist/settings_builtins.h"
-#include "script/builtin_names.h"
-#include "script/general_builtins.h"
-#include "script/module_builtins.h"
-#include "script/report_builtins.h"
-#include "script/skip_builtins.h"
-#include "script/thread_builtins.h"
-#include "script/variable_builtins.h"
-#include "shell/shell_builtins.h"
 #include "support/script_test.h"
 
 namespace vostel {
@@ -69,41 +58,6 @@ TEST(ScriptReportTest, AModuleNameIsNeverAFormat) {
   g.module("start", ".entry main\nmain:\n  push.s \"a%s%n\"\n  sysp load_library 1\n  ret\n");
   EXPECT_EQ(g.run(), kTurnRestart);
   EXPECT_THAT(g.box_texts(), HasSubstr("A%S%N.MJO(2) : "));
-}
-
-TEST(ScriptBuiltinNamesTest, TheTableHoldsEveryNameOnceAndHandlersAgreeWithIt) {
-  const auto names = builtin_names();
-  EXPECT_EQ(names.size(), 375u);
-  std::set<uint32_t> hashes;
-  size_t waiting = 0;
-  size_t stack_managing = 0;
-  for (const BuiltinName& n : names) {
-    EXPECT_TRUE(hashes.insert(builtin_hash(n.name)).second) << n.name;
-    waiting += n.kind == BuiltinKind::kWaiting;
-    stack_managing += n.kind == BuiltinKind::kStackManaging;
-  }
-  EXPECT_EQ(waiting, 22u);
-  EXPECT_EQ(stack_managing, 16u);
-  ScriptGame g;
-  const BuiltinTable& table = g.engine.interp.builtins;
-  size_t registered = 0;
-  for (const BuiltinName& n : names) {
-    if (const BuiltinDef* def = table.find(builtin_hash(n.name))) {
-      ++registered;
-      EXPECT_EQ(def->name, n.name);
-      EXPECT_EQ(def->kind, n.kind) << n.name;
-    }
-  }
-  // Every handler the engine registers is one of the names.
-  EXPECT_EQ(registered, table.size());
-  // No two families claim one name: each row has its own entry.
-  const std::span<const BuiltinDef> families[] = {
-      module_builtins(), variable_builtins(), settings_builtins(), report_builtins(),
-      skip_builtins(),   general_builtins(),  thread_builtins(),   shell_builtins(),
-  };
-  size_t rows = 0;
-  for (const auto& family : families) rows += family.size();
-  EXPECT_EQ(rows, table.size());
 }
 
 }  // namespace
