@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/encoding.h"
-#include "platform/platform.h"
 #include "resource/environment.h"
 #include "script/exec.h"
 #include "script/report.h"

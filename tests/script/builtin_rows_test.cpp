@@ -1,6 +1,7 @@
 // Typed built-ins as scripts see them: the one adapter reads integer, float and text arguments
 // exactly as the raw handlers read them (first argument on top, missing ones 0 or "") and pushes
-// each kind of result, a double saturating into a float.
+// each kind of result, a double saturating into a float; and the table of names agrees with the
+// rows every family registers.
 #include "script/builtin_rows.h"
 
 #include <gtest/gtest.h>
