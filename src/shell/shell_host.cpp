@@ -1,6 +1,6 @@
 #include "shell/shell_host.h"
 
-#include "persist/settings.h"
+#include "graphics/engine_screen.h"
 #include "platform/platform.h"
 #include "script/debugger.h"
 #include "script/module.h"
@@ -16,9 +16,7 @@ void ShellHost::present(Engine& engine) { present_front(engine); }
 void ShellHost::window_messages(Engine& engine) { dispatch_window_events(engine); }
 
 void ShellHost::before_error_box(Engine& engine) {
-  if (!engine.shell->reports_armed || !engine.settings->fullscreen) return;
-  engine.settings->fullscreen = false;
-  engine.platform.window_set_fullscreen(false);
+  if (engine.shell->reports_armed) screen_full_set(engine, false);
 }
 
 void ShellHost::at_exit(Engine& engine) {

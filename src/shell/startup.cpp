@@ -2,6 +2,7 @@
 
 #include "common/encoding.h"
 #include "common/strformat.h"
+#include "graphics/engine_screen.h"
 #include "persist/settings.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
@@ -50,8 +51,7 @@ void run_initialiser(Engine& engine) {
   engine.events->no_free = false;
   lifecycle_make_permanent(engine);
   if (engine.settings->win_stat == 1 || engine.shell->options.fullscreen) {
-    engine.settings->fullscreen = true;
-    engine.platform.window_set_fullscreen(true);
+    screen_full_set(engine, true);
   }
 }
 
