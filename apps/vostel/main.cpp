@@ -26,6 +26,7 @@ std::unique_ptr<Platform> make_platform(const Options& o) {
     h.on_error = o.on_error;
     h.box_log_path = o.box_log;
     h.frames_dir = o.frames_dir;
+    h.display_modes = o.display_modes;
     auto platform = std::make_unique<HeadlessPlatform>(h);
     if (!o.input_file.empty()) {
       std::string error;

@@ -15,6 +15,8 @@ const char* const kHelpText =
     "                          retry:N (Retry N times, then Cancel)\n"
     "  --box-log FILE          append every message box as a JSON line\n"
     "  --frames-dir DIR        write each presented frame as DIR/frame-000001.png, ...\n"
+    "  --display-modes LIST    (--headless) the display modes full screen can choose from, as\n"
+    "                          WxH@HZ:BITS,... (e.g. 640x480@60:32,800x600@0:16); default none\n"
     "  --exit-after MS         end after MS milliseconds with exit code 124\n"
     "  --fullscreen            start in full screen\n"
     "  --scale fit|integer|stretch\n"
@@ -79,6 +81,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(o.audio_out)) return fail("--audio-out needs a file");
     } else if (a == "--frames-dir") {
       if (!value(o.frames_dir)) return fail("--frames-dir needs a folder");
+    } else if (a == "--display-modes") {
+      if (!value(v) || !parse_display_modes(v, o.display_modes)) {
+        return fail("--display-modes takes WxH@HZ:BITS,... (e.g. 640x480@60:32)");
+      }
     } else if (a == "--save-dir") {
       if (!value(o.save_dir)) return fail("--save-dir needs a folder");
     } else if (a == "--on-error") {

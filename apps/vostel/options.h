@@ -20,6 +20,7 @@ struct Options {
   std::string box_log;
   std::string audio_out;
   std::string frames_dir;
+  std::vector<DisplayMode> display_modes;  // --display-modes
   std::optional<uint32_t> exit_after_ms;
   bool fullscreen = false;
   ScaleMode scale = ScaleMode::kFit;

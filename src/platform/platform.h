@@ -43,6 +43,14 @@ struct WindowDesc {
 
 enum class CursorShape { kArrow, kHand, kWait, kHidden };
 
+// A mode of the display, for full screen. `refresh` is in Hz (0: not known), `bits` per pixel.
+struct DisplayMode {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t refresh = 0;
+  int32_t bits = 0;
+};
+
 // ---- Events ----------------------------------------------------------------------------------
 
 enum class EventType {
@@ -166,7 +174,11 @@ class Platform {
   virtual bool window_create(const WindowDesc& desc) = 0;
   virtual void window_set_title(const std::string& title) = 0;
   virtual void window_set_client_size(int32_t width, int32_t height) = 0;
-  virtual void window_set_fullscreen(bool fullscreen) = 0;
+  // Full screen in `mode` (one of display_modes()), or with the desktop's own mode and the
+  // picture scaled when `mode` is null; false leaves full screen. False when the switch failed.
+  virtual bool window_set_fullscreen(bool fullscreen, const DisplayMode* mode) = 0;
+  // The modes the display offers for full screen; empty when it offers none to choose from.
+  virtual std::vector<DisplayMode> display_modes() = 0;
   virtual void window_set_cursor(CursorShape shape) = 0;
   virtual void window_to_front() = 0;
   // Shows a frame; `damaged` lists the rectangles that changed since the last one (empty: all).

@@ -33,6 +33,7 @@ struct LocalTime {
   int day = 0;     // 1-31
   int hour = 0;    // 0-23
   int minute = 0;  // 0-59
+  int second = 0;  // 0-60
 };
 LocalTime local_time_now();
 int64_t unix_time_now();

@@ -1,5 +1,7 @@
 #include "shell/builtin_families.h"
 
+#include "graphics/page_builtins.h"
+#include "graphics/screen_builtins.h"
 #include "persist/settings_builtins.h"
 #include "script/general_builtins.h"
 #include "script/module_builtins.h"
@@ -12,16 +14,14 @@
 
 namespace vostel {
 
+std::vector<std::span<const BuiltinDef>> builtin_families() {
+  return {module_builtins(), variable_builtins(), settings_builtins(), report_builtins(),
+          skip_builtins(),   general_builtins(),  thread_builtins(),   shell_builtins(),
+          page_builtins(),   screen_builtins()};
+}
+
 void builtins_register_all(Engine& engine) {
-  BuiltinTable& table = engine.interp.builtins;
-  table.add(module_builtins());
-  table.add(variable_builtins());
-  table.add(settings_builtins());
-  table.add(report_builtins());
-  table.add(skip_builtins());
-  table.add(general_builtins());
-  table.add(thread_builtins());
-  table.add(shell_builtins());
+  for (const auto& family : builtin_families()) engine.interp.builtins.add(family);
 }
 
 }  // namespace vostel

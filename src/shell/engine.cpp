@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "common/host_path.h"
+#include "graphics/graphics.h"
 #include "persist/settings.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
@@ -32,6 +33,7 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
       skip(std::make_unique<SkipState>()),
       events(std::make_unique<Events>()),
       debugger(std::make_unique<Debugger>()),
+      graphics(std::make_unique<Graphics>()),
       shell(std::make_unique<Shell>()) {
   sources->game_dir = std::move(game_dir);
   // Written files belong below the game folder; a game on read-only media writes to the

@@ -20,6 +20,7 @@ struct Debugger;
 struct Environment;
 struct Events;
 struct General;
+struct Graphics;
 struct ReadMarkList;
 struct Reports;
 struct Settings;
@@ -51,6 +52,7 @@ struct Engine {
   std::unique_ptr<Events> events;
   Interp interp;
   std::unique_ptr<Debugger> debugger;
+  std::unique_ptr<Graphics> graphics;
   std::unique_ptr<Shell> shell;
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "graphics/engine_screen.h"
 #include "platform/platform.h"
 #include "resource/sources.h"
 #include "script/events.h"
@@ -40,7 +41,12 @@ constexpr LifecycleRow kRows[] = {
      .release = threads_free_all},
     // Nothing runs in the bodies of reloaded modules any more.
     {.name = "modules", .pass_reset = module_free_retired},
-    {.name = "sprites", .release_label = "ReleaseSpriteAll"},
+    // The graphics reset: the start-up front page shown again, transient pages gone, frames
+    // unlocked, no shift, the whole picture drawn again.
+    {.name = "sprites and pages",
+     .pass_reset = graphics_pass_reset,
+     .make_permanent = graphics_make_permanent,
+     .release_label = "ReleaseSpriteAll"},
     {.name = "events",
      .pass_reset = events_release_pass,
      .make_permanent = events_make_permanent,

@@ -1,5 +1,6 @@
 #include "shell/run_cycle.h"
 
+#include "graphics/engine_screen.h"
 #include "platform/platform.h"
 #include "script/debugger.h"
 #include "script/interp.h"
@@ -8,11 +9,6 @@
 
 namespace vostel {
 namespace {
-
-// Nothing limits the frame rate yet: every cycle is a frame.
-bool frame_due(Engine&) { return true; }
-
-void compose_frame(Engine& engine) { present_front(engine); }
 
 // The debugger's messages first, so that a stop it asks for comes before the window's events.
 void dispatch_messages(Engine& engine) {
@@ -30,13 +26,13 @@ int32_t one_cycle(Engine& engine) {
   if (in.catch_up) {
     dispatch_messages(engine);
   } else {
-    if (frame_due(engine) || in.force_frame) {
-      if (!frame_thinned(engine)) compose_frame(engine);
+    if (screen_frame_due(engine, in.force_frame)) {
+      if (!frame_thinned(engine)) screen_compose(engine);
       ++in.frame_counter;
       in.force_frame = false;
     }
     dispatch_messages(engine);
-    if (in.return_to_title) return kTurnRestart;
+    if (screen_lock_count(engine) <= 0 && in.return_to_title) return kTurnRestart;
   }
   if (in.threads.threads.empty()) return kTurnRestart;
   deliver_presses(engine, take_presses(engine));

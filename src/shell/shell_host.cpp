@@ -11,7 +11,7 @@
 
 namespace vostel {
 
-void ShellHost::present(Engine& engine) { present_front(engine); }
+void ShellHost::present(Engine& engine) { screen_compose(engine); }
 
 void ShellHost::window_messages(Engine& engine) { dispatch_window_events(engine); }
 

@@ -132,7 +132,7 @@ void run_game(Engine& engine) {
   shell.editor_command = extras.editor_command;
   settings_read_user(engine);
   shell.picture_cache_limit = picture_cache_limit();
-  present_front(engine);
+  screen_compose(engine);
 
   pass_reset(engine);
   run_initialiser(engine);

@@ -33,11 +33,9 @@ struct Shell {
   // a retry-or-quit box releases the game's state before the program ends.
   bool reports_armed = false;
   uint64_t picture_cache_limit = 0;  // bytes of decoded pictures kept
-  // The front page: a black 24-bit picture of the client size until the graphics take over.
+  // The client size of the window.
   int32_t width = 640;
   int32_t height = 480;
-  std::vector<uint8_t> front;
-  bool front_changed = true;  // set by whoever draws into `front`; cleared when presented
   // Lines 2 and 3 of the fast folder file, for the developer aids.
   std::optional<std::string> script_source_folder;
   std::optional<std::string> editor_command;

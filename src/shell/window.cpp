@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/encoding.h"
+#include "graphics/engine_screen.h"
 #include "platform/platform.h"
 #include "resource/environment.h"
 #include "shell/engine.h"
@@ -15,9 +16,6 @@ void create_window(Engine& engine) {
   Shell& shell = *engine.shell;
   shell.width = std::max(1, env_int(engine, EnvKey::kClientWidth));
   shell.height = std::max(1, env_int(engine, EnvKey::kClientHeight));
-  const int32_t stride = (shell.width * 3 + 3) & ~3;
-  shell.front.assign(static_cast<size_t>(stride) * static_cast<size_t>(shell.height), 0);
-  shell.front_changed = true;
   WindowDesc desc;
   desc.title = cp932_to_utf8_lossy(engine.title);
   desc.client_width = shell.width;
@@ -27,16 +25,7 @@ void create_window(Engine& engine) {
     std::fprintf(stderr, "vostel: cannot create the window\n");
     engine.platform.exit_process(1);
   }
-}
-
-void present_front(Engine& engine) {
-  Shell& shell = *engine.shell;
-  // The back ends repaint exposed windows themselves; an unchanged picture is not sent again,
-  // which keeps a game that waits for a click nearly idle.
-  if (shell.front.empty() || !shell.front_changed) return;
-  shell.front_changed = false;
-  const FrameView frame{shell.front.data(), shell.width, shell.height, (shell.width * 3 + 3) & ~3};
-  engine.platform.present(frame, {});
+  screen_open(engine, shell.width, shell.height);
 }
 
 void check_deadline(Engine& engine) {

@@ -11,8 +11,6 @@ struct Engine;
 // The window titled and sized from the environment, with a black front page. Ends the program
 // with exit code 1 when no window can be made.
 void create_window(Engine& engine);
-// Shows the front page when it changed since it was last shown.
-void present_front(Engine& engine);
 // Hands every pending window event to the subsystems (the run cycle's message dispatch). Ends
 // the program with exit code 124 once --exit-after has passed.
 void dispatch_window_events(Engine& engine);

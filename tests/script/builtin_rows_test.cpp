@@ -13,15 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "persist/settings_builtins.h"
 #include "script/builtin_names.h"
-#include "script/general_builtins.h"
-#include "script/module_builtins.h"
-#include "script/report_builtins.h"
-#include "script/skip_builtins.h"
-#include "script/thread_builtins.h"
-#include "script/variable_builtins.h"
-#include "shell/shell_builtins.h"
+#include "shell/builtin_families.h"
 #include "support/value_probe.h"
 
 namespace vostel {
@@ -147,12 +140,8 @@ TEST(ScriptBuiltinNamesTest, TheTableHoldsEveryNameOnceAndHandlersAgreeWithIt) {
   // Every handler the engine registers is one of the names.
   EXPECT_EQ(registered, table.size());
   // No two families claim one name: each row has its own entry.
-  const std::span<const BuiltinDef> families[] = {
-      module_builtins(), variable_builtins(), settings_builtins(), report_builtins(),
-      skip_builtins(),   general_builtins(),  thread_builtins(),   shell_builtins(),
-  };
   size_t rows = 0;
-  for (const auto& family : families) rows += family.size();
+  for (const auto& family : builtin_families()) rows += family.size();
   EXPECT_EQ(rows, table.size());
 }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "graphics/engine_screen.h"
+#include "graphics/graphics.h"
 #include "resource/environment.h"
 #include "script/interp.h"
 #include "script/skip.h"
@@ -101,7 +103,7 @@ TEST(ScriptRunCycleTest, FramesAreComposedWhenDueAndThinnedWhileSkipping) {
     // The picture changes every cycle, so each composed frame reaches the window.
     int32_t end = kTurnRun;
     for (int cycle = 0; cycle < 1000 && end == kTurnRun; ++cycle) {
-      g.engine.shell->front_changed = true;
+      page_changed(g.engine, g.engine.graphics->screen.front, PageRect{0, 0, 1, 1});
       end = run_cycle(g.engine, 1);
     }
     EXPECT_EQ(end, kTurnRestart);

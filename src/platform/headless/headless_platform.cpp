@@ -66,7 +66,42 @@ bool answer_fits(BoxAnswer answer, BoxButtons buttons) {
   return false;
 }
 
+// One whole decimal number from `text`, moving past it; false when there is none or it is
+// outside 0 .. 100000.
+bool take_number(std::string_view& text, int32_t& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (ec != std::errc() || end == text.data() || out < 0 || out > 100000) return false;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return true;
+}
+
+bool take_char(std::string_view& text, char c) {
+  if (text.empty() || text.front() != c) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
 }  // namespace
+
+bool parse_display_modes(const std::string& text, std::vector<DisplayMode>& out) {
+  out.clear();
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    DisplayMode m;
+    if (!take_number(rest, m.width) || !take_char(rest, 'x') || !take_number(rest, m.height) ||
+        !take_char(rest, '@') || !take_number(rest, m.refresh) || !take_char(rest, ':') ||
+        !take_number(rest, m.bits) || m.width == 0 || m.height == 0 || m.bits == 0) {
+      out.clear();
+      return false;
+    }
+    out.push_back(m);
+    if (!rest.empty() && (!take_char(rest, ',') || rest.empty())) {
+      out.clear();
+      return false;
+    }
+  }
+  return true;
+}
 
 bool parse_error_policy(const std::string& text, ErrorPolicy& out) {
   if (text == "cancel") {
@@ -257,12 +292,43 @@ void HeadlessPlatform::write_box_log(const BoxRecord& record) {
   std::fflush(box_log_);
 }
 
+bool HeadlessPlatform::window_set_fullscreen(bool fullscreen, const DisplayMode* mode) {
+  fullscreen_ = fullscreen;
+  fullscreen_mode_.reset();
+  if (fullscreen && mode) fullscreen_mode_ = *mode;
+  return true;
+}
+
 bool HeadlessPlatform::run_dialog(DialogDesc&) { return dialog_answer_; }
 
-std::optional<std::string> HeadlessPlatform::file_dialog(const FileDialogDesc&) {
-  if (file_answers_.empty()) return std::nullopt;
-  auto answer = std::move(file_answers_.front());
-  file_answers_.pop_front();
+std::optional<std::string> HeadlessPlatform::file_dialog(const FileDialogDesc& desc) {
+  // A path queued by a test first; then a queued OK or Cancel; else the dialog's default button,
+  // which takes the proposed name.
+  std::optional<std::string> answer;
+  const std::string proposed =
+      desc.folder.empty() ? desc.file_name : desc.folder + "/" + desc.file_name;
+  if (!file_answers_.empty()) {
+    answer = std::move(file_answers_.front());
+    file_answers_.pop_front();
+  } else if (!box_answers_.empty() && (box_answers_.front() == BoxAnswer::kOk ||
+                                       box_answers_.front() == BoxAnswer::kCancel)) {
+    if (box_answers_.front() == BoxAnswer::kOk) answer = proposed;
+    box_answers_.pop_front();
+  } else {
+    answer = proposed;
+  }
+  if (box_log_) {
+    nlohmann::json line = {{"kind", "file_dialog"},
+                           {"dialog", desc.kind == FileDialogKind::kSave ? "save" : "open"},
+                           {"title", desc.title},
+                           {"folder", desc.folder},
+                           {"file_name", desc.file_name},
+                           {"answer", answer ? nlohmann::json(*answer) : nlohmann::json()}};
+    const std::string out =
+        line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::fwrite(out.data(), 1, out.size(), box_log_);
+    std::fflush(box_log_);
+  }
   return answer;
 }
 

@@ -29,7 +29,12 @@ struct HeadlessOptions {
   ErrorPolicy on_error;
   std::string box_log_path;  // each box as a JSON line, appended
   std::string frames_dir;    // each presented frame as frame-000001.png, ...
+  // What the display offers for full screen (none by default: desktop full screen).
+  std::vector<DisplayMode> display_modes;
 };
+
+// Parses "640x480@60:16,800x600@0:32" (width x height @ refresh : bits, comma-separated).
+bool parse_display_modes(const std::string& text, std::vector<DisplayMode>& out);
 
 struct BoxRecord {
   BoxKind kind;
@@ -61,6 +66,9 @@ class HeadlessPlatform : public Platform {
   uint64_t frames_presented() const { return frames_presented_; }
   const std::string& window_title() const { return title_; }
   bool window_created() const { return window_created_; }
+  bool fullscreen() const { return fullscreen_; }
+  // The mode full screen was entered with; nullopt for the desktop's own.
+  const std::optional<DisplayMode>& fullscreen_mode() const { return fullscreen_mode_; }
   bool status_shown() const { return status_shown_; }
   int status_show_count() const { return status_show_count_; }
   const std::vector<std::vector<std::string>>& launches() const { return launches_; }
@@ -75,7 +83,8 @@ class HeadlessPlatform : public Platform {
   bool window_create(const WindowDesc& desc) override;
   void window_set_title(const std::string& title) override { title_ = title; }
   void window_set_client_size(int32_t width, int32_t height) override;
-  void window_set_fullscreen(bool fullscreen) override { fullscreen_ = fullscreen; }
+  bool window_set_fullscreen(bool fullscreen, const DisplayMode* mode) override;
+  std::vector<DisplayMode> display_modes() override { return options_.display_modes; }
   void window_set_cursor(CursorShape shape) override { cursor_ = shape; }
   void window_to_front() override {}
   void present(const FrameView& frame, std::span<const Rect> damaged) override;
@@ -125,6 +134,7 @@ class HeadlessPlatform : public Platform {
   std::string title_;
   bool window_created_ = false;
   bool fullscreen_ = false;
+  std::optional<DisplayMode> fullscreen_mode_;
   bool status_shown_ = false;
   int status_show_count_ = 0;
   CursorShape cursor_ = CursorShape::kArrow;

@@ -213,12 +213,43 @@ void SdlPlatform::window_set_client_size(int32_t width, int32_t height) {
   redraw();
 }
 
-void SdlPlatform::window_set_fullscreen(bool fullscreen) {
-  if (!window_) return;
-  if (SDL_SetWindowFullscreen(window_.get(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    report("cannot change full screen");
+bool SdlPlatform::window_set_fullscreen(bool fullscreen, const DisplayMode* mode) {
+  if (!window_) return false;
+  uint32_t flags = 0;
+  if (fullscreen && mode) {
+    // The display mode itself changes: the picture fills it at its own size.
+    SDL_DisplayMode wanted{};
+    wanted.w = mode->width;
+    wanted.h = mode->height;
+    wanted.refresh_rate = mode->refresh;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
+    SDL_DisplayMode closest{};
+    if (!SDL_GetClosestDisplayMode(display, &wanted, &closest) ||
+        SDL_SetWindowDisplayMode(window_.get(), &closest) != 0) {
+      report("cannot use the display mode");
+      return false;
+    }
+    flags = SDL_WINDOW_FULLSCREEN;
+  } else if (fullscreen) {
+    flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
+  const bool ok = SDL_SetWindowFullscreen(window_.get(), flags) == 0;
+  if (!ok) report("cannot change full screen");
   redraw();
+  return ok;
+}
+
+std::vector<DisplayMode> SdlPlatform::display_modes() {
+  std::vector<DisplayMode> out;
+  if (!session_.active) return out;
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_.get())) : 0;
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+    out.push_back({m.w, m.h, m.refresh_rate, static_cast<int32_t>(SDL_BITSPERPIXEL(m.format))});
+  }
+  return out;
 }
 
 void SdlPlatform::window_set_cursor(CursorShape shape) {
@@ -282,6 +313,20 @@ void SdlPlatform::present(const FrameView& frame, std::span<const Rect> damaged)
       SDL_UpdateTexture(texture_.get(), &r, first, frame.stride);
     }
   }
+  show_pending_ = true;
+  show_when_due();
+}
+
+void SdlPlatform::show_when_due() {
+  if (!show_pending_ || !renderer_) return;
+  int refresh = 0;
+  SDL_DisplayMode mode{};
+  if (window_ && SDL_GetWindowDisplayMode(window_.get(), &mode) == 0) refresh = mode.refresh_rate;
+  if (refresh <= 0) refresh = 60;
+  const uint32_t now = SDL_GetTicks();
+  if (now - last_show_ms_ < static_cast<uint32_t>(1000 / refresh)) return;
+  last_show_ms_ = now;
+  show_pending_ = false;
   draw();
   SDL_RenderPresent(renderer_.get());
 }
@@ -359,7 +404,11 @@ void SdlPlatform::pump_events() {
   bool stale = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) translate(e, closed, stale);
-  if (stale) redraw();
+  if (stale) {
+    redraw();
+    show_pending_ = false;
+  }
+  show_when_due();
 }
 
 bool SdlPlatform::poll_event(Event& out) {

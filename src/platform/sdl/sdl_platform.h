@@ -81,7 +81,8 @@ class SdlPlatform : public Platform {
   bool window_create(const WindowDesc& desc) override;
   void window_set_title(const std::string& title) override;
   void window_set_client_size(int32_t width, int32_t height) override;
-  void window_set_fullscreen(bool fullscreen) override;
+  bool window_set_fullscreen(bool fullscreen, const DisplayMode* mode) override;
+  std::vector<DisplayMode> display_modes() override;
   void window_set_cursor(CursorShape shape) override;
   void window_to_front() override;
   void present(const FrameView& frame, std::span<const Rect> damaged) override;
@@ -134,6 +135,9 @@ class SdlPlatform : public Platform {
   // Draws the last frame into the back buffer; `present` shows it.
   void draw();
   void redraw();
+  // Shows the back buffer unless the display showed one less than a refresh ago; then the
+  // picture waits for the next pump, so a fast run cycle never waits for the display.
+  void show_when_due();
   void paint_status();
   // Turns one SDL event into the engine's; `closed` and `stale` carry across one pump.
   void translate(const SDL_Event& s, bool& closed, bool& stale);
@@ -164,6 +168,8 @@ class SdlPlatform : public Platform {
   int32_t client_h_ = 0;
   int32_t texture_w_ = 0;
   int32_t texture_h_ = 0;
+  uint32_t last_show_ms_ = 0;
+  bool show_pending_ = false;
   uint32_t buttons_down_ = 0;  // bit per MouseButton whose press went to the engine
   float wheel_rest_ = 0;       // scrolled but less than a notch
   std::vector<std::string> dropping_;
