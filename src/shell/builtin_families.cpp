@@ -1,5 +1,6 @@
 #include "shell/builtin_families.h"
 
+#include "graphics/grp_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/screen_builtins.h"
 #include "persist/settings_builtins.h"
@@ -17,7 +18,7 @@ namespace vostel {
 std::vector<std::span<const BuiltinDef>> builtin_families() {
   return {module_builtins(), variable_builtins(), settings_builtins(), report_builtins(),
           skip_builtins(),   general_builtins(),  thread_builtins(),   shell_builtins(),
-          page_builtins(),   screen_builtins()};
+          page_builtins(),   screen_builtins(),   grp_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {
