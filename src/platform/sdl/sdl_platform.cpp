@@ -324,7 +324,7 @@ void SdlPlatform::show_when_due() {
   if (window_ && SDL_GetWindowDisplayMode(window_.get(), &mode) == 0) refresh = mode.refresh_rate;
   if (refresh <= 0) refresh = 60;
   const uint32_t now = SDL_GetTicks();
-  if (now - last_show_ms_ < static_cast<uint32_t>(1000 / refresh)) return;
+  if (!options_.every_frame && now - last_show_ms_ < static_cast<uint32_t>(1000 / refresh)) return;
   last_show_ms_ = now;
   show_pending_ = false;
   draw();

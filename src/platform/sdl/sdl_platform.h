@@ -37,6 +37,9 @@ struct SdlOptions {
   // --exit-after: the engine checks it between cycles, but a message box waits for the player
   // inside the back end, so the box ends the run itself once this much time has passed.
   std::optional<uint32_t> exit_after_ms;
+  // Shows every frame at once instead of at most one a display refresh (benchmarks measure the
+  // whole way of a frame to the screen).
+  bool every_frame = false;
 };
 
 struct SdlDeleter {
