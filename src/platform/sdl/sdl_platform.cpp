@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/sdl/file_chooser.h"
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/sdl_keys.h"
@@ -649,6 +650,53 @@ BoxAnswer SdlPlatform::window_box(BoxKind kind, std::span<const BoxChoice> choic
   if (cursor_) window_set_cursor(*cursor_);
   redraw();
   return *answer;
+}
+
+// The chooser waits as a message box does: its own loop, the window painting the last frame
+// under it, the player's input going to it alone.
+std::optional<std::string> SdlPlatform::file_dialog(const FileDialogDesc& desc) {
+  if (!imgui_ || box_open_) return std::nullopt;
+  static constexpr BoxChoice kChoices[] = {{BoxAnswer::kOk, "OK"}, {BoxAnswer::kCancel, "Cancel"}};
+  FileChooser chooser = file_chooser_open(desc);
+  box_open_ = true;
+  imgui_->sync_mouse();
+  SDL_StartTextInput();
+  bool cancel = false;
+  bool confirm = false;
+  std::optional<FileChoice> answer;
+  int settle = kSettleFrames;
+  for (;;) {
+    imgui_->begin_frame();
+    answer = show_file_chooser(chooser, cancel, confirm);
+    confirm = false;
+    imgui_->end_frame();
+    if (answer) break;
+    redraw();
+    SDL_Event e;
+    if (settle > 0) {
+      --settle;
+      if (!SDL_PollEvent(&e)) continue;
+    } else {
+      if (box_hook_) box_hook_();
+      if (options_.exit_after_ms && now_ms() - started_ms_ >= *options_.exit_after_ms) {
+        exit_process(124);
+      }
+      if (!SDL_WaitEventTimeout(&e, kBoxIdleMs)) continue;
+    }
+    settle = kSettleFrames;
+    bool closed = false;
+    do {
+      // Return presses the default button; Escape and closing the window cancel.
+      const std::optional<BoxAnswer> given = box_event(e, kChoices, closed);
+      if (given == BoxAnswer::kCancel) cancel = true;
+      if (given == BoxAnswer::kOk) confirm = true;
+    } while (SDL_PollEvent(&e));
+  }
+  SDL_StopTextInput();
+  box_open_ = false;
+  if (cursor_) window_set_cursor(*cursor_);
+  redraw();
+  return answer->path;
 }
 
 std::optional<BoxAnswer> SdlPlatform::box_event(const SDL_Event& e,

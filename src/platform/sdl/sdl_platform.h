@@ -101,7 +101,7 @@ class SdlPlatform : public Platform {
   void clipboard_set_text(const std::string& text) override;
   std::string clipboard_text() override;
   bool run_dialog(DialogDesc&) override { return false; }
-  std::optional<std::string> file_dialog(const FileDialogDesc&) override { return std::nullopt; }
+  std::optional<std::string> file_dialog(const FileDialogDesc& desc) override;
   // No device until the mixer is built.
   AudioDevice* audio_open() override { return nullptr; }
   void audio_close() override {}
