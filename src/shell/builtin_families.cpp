@@ -8,6 +8,7 @@
 #include "script/thread_builtins.h"
 #include "script/variable_builtins.h"
 #include "shell/engine.h"
+#include "shell/main_window_builtins.h"
 #include "shell/shell_builtins.h"
 
 namespace vostel {
@@ -22,6 +23,7 @@ void builtins_register_all(Engine& engine) {
   table.add(general_builtins());
   table.add(thread_builtins());
   table.add(shell_builtins());
+  table.add(main_window_builtins());
 }
 
 }  // namespace vostel

@@ -15,6 +15,7 @@
 #include "script/report.h"
 #include "script/skip.h"
 #include "shell/builtin_families.h"
+#include "shell/main_window.h"
 #include "shell/shell_host.h"
 #include "shell/startup.h"
 
@@ -32,7 +33,8 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
       skip(std::make_unique<SkipState>()),
       events(std::make_unique<Events>()),
       debugger(std::make_unique<Debugger>()),
-      shell(std::make_unique<Shell>()) {
+      shell(std::make_unique<Shell>()),
+      window(std::make_unique<MainWindow>()) {
   sources->game_dir = std::move(game_dir);
   // Written files belong below the game folder; a game on read-only media writes to the
   // user's data folder instead.

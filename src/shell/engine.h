@@ -20,6 +20,7 @@ struct Debugger;
 struct Environment;
 struct Events;
 struct General;
+struct MainWindow;
 struct ReadMarkList;
 struct Reports;
 struct Settings;
@@ -52,6 +53,8 @@ struct Engine {
   Interp interp;
   std::unique_ptr<Debugger> debugger;
   std::unique_ptr<Shell> shell;
+  // The main window's input, menu bar, system requests and cursor.
+  std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace vostel

@@ -4,6 +4,8 @@
 #include "script/debugger.h"
 #include "script/interp.h"
 #include "shell/engine.h"
+#include "shell/main_window.h"
+#include "shell/system_requests.h"
 #include "shell/window.h"
 
 namespace vostel {
@@ -20,9 +22,6 @@ void dispatch_messages(Engine& engine) {
   dispatch_window_events(engine);
 }
 
-// The decide, cancel and middle presses of the cycle; no input reaches them yet.
-Presses take_presses(Engine&) { return {}; }
-
 int32_t one_cycle(Engine& engine) {
   Interp& in = engine.interp;
   cycle_clock(engine, engine.platform.now_ms());
@@ -36,10 +35,12 @@ int32_t one_cycle(Engine& engine) {
       in.force_frame = false;
     }
     dispatch_messages(engine);
+    // Between frames the scripts may hear the player's save, load and configuration requests.
+    deliver_system_request(engine);
     if (in.return_to_title) return kTurnRestart;
   }
   if (in.threads.threads.empty()) return kTurnRestart;
-  deliver_presses(engine, take_presses(engine));
+  deliver_presses(engine, take_cycle_presses(engine));
   engine.platform.sleep_ms(cycle_sleep_ms(engine));
   return kTurnRun;
 }
