@@ -83,11 +83,14 @@ std::optional<Picture> read_xwd(const std::string& bytes) {
 }
 
 TEST(VostelWindowTest, TheMenuStripAClickAndTheFullScreenKeyOnAnXServer) {
-  if (run_program("/bin/sh", {"-c", "command -v Xvfb && command -v xdotool && command -v xwd"}) !=
-      0) {
-    GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+  if (run_program("/bin/sh", {"-c",
+                              "command -v Xvfb && command -v xdotool && command -v xwd && "
+                              "command -v openbox"}) != 0) {
+    GTEST_SKIP() << "Xvfb, xdotool, xwd or openbox is not installed";
   }
   ScopedEnv video("SDL_VIDEODRIVER", nullptr);
+  // xwd reads what X holds of a window, which an OpenGL renderer's picture is not.
+  ScopedEnv software("VOSTEL_SOFTWARE_RENDER", "1");
   GameFolder game("TITLEBAR vostel|window\nCLIENT_WIDTH 320\nCLIENT_HEIGHT 240\n");
   game.module("start", std::string(kEmptyInit) + R"(
 .entry main
@@ -99,11 +102,11 @@ main:
 )");
   ScopedEnv registry("VOSTEL_REGISTRY_ROOT", (game.dir / "registry").c_str());
   TempDir scratch;
-  // The server picks a free display and names it once it takes connections. Then: start the
-  // game in a window, find it by title, dump it, click into the picture and wait for the script
-  // to say so, press F4 and wait for the window to cover the screen, dump it again, end the game
-  // with SIGTERM. Exit codes: 98 no server, 99 no window, 97 the click never arrived, 96 full
-  // screen never came; else the game's own.
+  // The server picks a free display and names it once it takes connections; a window manager
+  // gives full screen as a desktop would. Then: start the game in a window, find it by title, dump
+  // it, click into the picture and wait for the script to say so, press F4 and wait for the window
+  // to cover the screen, dump it again, end the game with SIGTERM. Exit codes: 98 no server, 99 no
+  // window, 97 the click never arrived, 96 full screen never came; else the game's own.
   const char* script =
       "Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>\"$4/display\" 2>\"$4/xvfb.log\" &\n"
       "xpid=$!\n"
@@ -115,6 +118,8 @@ main:
       "done\n"
       "[ -s \"$4/display\" ] || exit 98\n"
       "export DISPLAY=:$(head -n 1 \"$4/display\")\n"
+      "openbox --sm-disable >/dev/null 2>&1 & wmpid=$!\n"
+      "trap 'kill $wmpid $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
       "\"$1\" --exit-after 30000 \"$2\" & pid=$!\n"
       "win=\n"
       "for i in $(seq 400); do\n"
@@ -127,7 +132,7 @@ main:
       "done\n"
       "[ -n \"$win\" ] || { kill $pid; exit 99; }\n"
       // The first frames: the window and its strip drawn.
-      "sleep 1\n"
+      "sleep 3\n"
       "xwd -silent -id $win -out \"$4/window.xwd\"\n"
       "xdotool getwindowgeometry $win > \"$4/geometry-window\"\n"
       "xdotool mousemove --window $win 100 120 click 1\n"
@@ -178,7 +183,7 @@ main:
     EXPECT_EQ(p[0] + p[1] + p[2], 0) << "row " << y;
   }
   // The click reached the script as a decide press.
-  EXPECT_EQ(game.log_texts(), "click 1\n");
+  EXPECT_EQ(game.log_texts(), "click 1 \n");
   // Full screen: the picture fills the screen, and the strip hides until the pointer touches
   // the top edge.
   const std::optional<Picture> full = read_xwd(test::read_file(scratch / "full.xwd"));

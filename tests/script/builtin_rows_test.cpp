@@ -21,6 +21,7 @@
 #include "script/skip_builtins.h"
 #include "script/thread_builtins.h"
 #include "script/variable_builtins.h"
+#include "shell/main_window_builtins.h"
 #include "shell/shell_builtins.h"
 #include "support/value_probe.h"
 
@@ -148,8 +149,9 @@ TEST(ScriptBuiltinNamesTest, TheTableHoldsEveryNameOnceAndHandlersAgreeWithIt) {
   EXPECT_EQ(registered, table.size());
   // No two families claim one name: each row has its own entry.
   const std::span<const BuiltinDef> families[] = {
-      module_builtins(), variable_builtins(), settings_builtins(), report_builtins(),
-      skip_builtins(),   general_builtins(),  thread_builtins(),   shell_builtins(),
+      module_builtins(), variable_builtins(), settings_builtins(),
+      report_builtins(), skip_builtins(),     general_builtins(),
+      thread_builtins(), shell_builtins(),    main_window_builtins(),
   };
   size_t rows = 0;
   for (const auto& family : families) rows += family.size();

@@ -188,7 +188,8 @@ TEST(MenusTest, TheRefreshFollowsScreenSavingLockAndMahjongOptions) {
       {"quit", disabled, kCmdQuit, false, true},
   };
   for (const Case& c : cases) {
-    const MenuItemState& s = state(menu_states(c.facts), c.command);
+    const std::vector<MenuItemState> states = menu_states(c.facts);
+    const MenuItemState& s = state(states, c.command);
     EXPECT_EQ(s.command, c.command) << c.what;
     EXPECT_EQ(s.checked, c.checked) << c.what << " " << c.command;
     EXPECT_EQ(s.enabled, c.enabled) << c.what << " " << c.command;
