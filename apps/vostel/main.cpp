@@ -24,6 +24,7 @@ std::unique_ptr<Platform> make_platform(const Options& o) {
     HeadlessOptions h;
     h.virtual_clock = o.virtual_clock;
     h.on_error = o.on_error;
+    h.box_answers = o.box_answers;
     h.box_log_path = o.box_log;
     h.frames_dir = o.frames_dir;
     h.display_modes = o.display_modes;
@@ -55,10 +56,6 @@ std::unique_ptr<Platform> make_platform(const Options& o) {
 }
 
 int run(const Options& o, Platform& platform) {
-  if (!host_is_dir(o.game_dir)) {
-    std::fprintf(stderr, "vostel: '%s' is not a folder\n", o.game_dir.c_str());
-    return 1;
-  }
   Engine engine(platform, host_absolute(o.game_dir));
   if (!o.save_dir.empty()) {
     engine.sources->save_dir = host_absolute(o.save_dir);
@@ -85,6 +82,11 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::fputs(vostel::kHelpText, stdout);
     return 0;
+  }
+  // A mistyped folder is said as such, before a window (or its absence) has a say.
+  if (!vostel::host_is_dir(options->game_dir)) {
+    std::fprintf(stderr, "vostel: '%s' is not a folder\n", options->game_dir.c_str());
+    return 1;
   }
   auto platform = vostel::make_platform(*options);
   if (!platform) return 1;

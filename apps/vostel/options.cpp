@@ -13,6 +13,8 @@ const char* const kHelpText =
     "  --input FILE            timed input events for --headless (\"<ms> <event> <args>\" lines)\n"
     "  --on-error MODE         how --headless answers error boxes: cancel (default), retry, or\n"
     "                          retry:N (Retry N times, then Cancel)\n"
+    "  --box-answers LIST      (--headless) answers for the first boxes, in order: ok, cancel,\n"
+    "                          yes, no or retry, separated by commas (e.g. no,yes)\n"
     "  --box-log FILE          append every message box as a JSON line\n"
     "  --frames-dir DIR        write each presented frame as DIR/frame-000001.png, ...\n"
     "  --display-modes LIST    (--headless) the display modes full screen can choose from, as\n"
@@ -90,6 +92,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--on-error") {
       if (!value(v) || !parse_error_policy(v, o.on_error)) {
         return fail("--on-error takes cancel, retry or retry:N");
+      }
+    } else if (a == "--box-answers") {
+      if (!value(v) || !parse_box_answers(v, o.box_answers)) {
+        return fail("--box-answers takes answers like no,yes (ok, cancel, yes, no, retry)");
       }
     } else if (a == "--exit-after") {
       if (!value(v) || !(o.exit_after_ms = parse_ms(v))) {

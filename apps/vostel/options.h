@@ -17,6 +17,7 @@ struct Options {
   bool virtual_clock = false;
   std::string input_file;
   ErrorPolicy on_error;
+  std::vector<BoxAnswer> box_answers;
   std::string box_log;
   std::string audio_out;
   std::string frames_dir;

@@ -60,10 +60,12 @@ enum class EventType {
   kMouseDown,  // button, x, y
   kMouseUp,
   kWheel,        // wheel: +120 per notch away from the user
-  kClose,        // the user asked to close the window
+  kClose,        // the user asked to close the window (its close button, Alt+F4)
+  kQuit,         // the system asked the program to end (a termination signal)
   kFocus,        // focused
   kDropFiles,    // files (host paths)
   kMenuCommand,  // command: the id of the chosen menu item
+  kToolMessage,  // command: a message number an outside tool sent the game (0x9002, ...)
 };
 
 enum class MouseButton { kLeft, kRight, kMiddle, kX1, kX2 };
@@ -72,6 +74,7 @@ struct Event {
   EventType type = EventType::kKeyDown;
   uint32_t time = 0;  // the clock when the event arrived
   int32_t key = 0;
+  bool alt = false;  // key events: Alt was held (Alt+F4, Alt+Enter, Alt+F2, ...)
   int32_t x = 0;
   int32_t y = 0;
   MouseButton button = MouseButton::kLeft;
@@ -88,6 +91,7 @@ struct MenuItem {
   int32_t command = 0;
   bool checked = false;
   bool enabled = true;
+  bool right = false;              // a submenu placed at the right end of the bar
   std::vector<MenuItem> children;  // a submenu when not empty
 };
 

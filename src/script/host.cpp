@@ -14,6 +14,7 @@ void ScriptHost::thread_reset(Engine&, ScriptThread&) {}
 bool ScriptHost::input_down(Engine&, int32_t) { return false; }
 bool ScriptHost::input_take_press(Engine&, int32_t) { return false; }
 bool ScriptHost::input_captured(Engine&) { return false; }
+bool ScriptHost::input_locked(Engine&) { return false; }
 bool ScriptHost::paused(Engine&) { return false; }
 void ScriptHost::present(Engine&) {}
 void ScriptHost::window_messages(Engine&) {}

@@ -40,6 +40,8 @@ class ScriptHost {
   virtual bool input_take_press(Engine& engine, int32_t slot);
   // A thread holds the input capture.
   virtual bool input_captured(Engine& engine);
+  // A script has locked the input: the slots and the Caps Lock latch read as off.
+  virtual bool input_locked(Engine& engine);
   // The program is paused (its window is not active).
   virtual bool paused(Engine& engine);
 

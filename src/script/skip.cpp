@@ -63,12 +63,14 @@ bool skipping_now(Engine& engine) {
   SkipState& s = *engine.skip;
   if (s.skip_hold != 0) return false;
   if (s.skip_all) return true;
-  if (s.caps_lock || s.skip_read) {
+  // While input is locked the Caps Lock key does not count.
+  const bool caps_lock = s.caps_lock && !engine.host->input_locked(engine);
+  if (caps_lock || s.skip_read) {
     if (!engine.interp.line_read) {
       s.skip_read = false;
       return false;
     }
-    if (s.caps_lock && input_down(engine, kCancelSlot)) {
+    if (caps_lock && input_down(engine, kCancelSlot)) {
       // Holding the right button while Caps Lock latches skipping stops it.
       take_press(engine, kCancelSlot);
       take_press(engine, kDecideSlot);

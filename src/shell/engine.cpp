@@ -16,6 +16,7 @@
 #include "script/report.h"
 #include "script/skip.h"
 #include "shell/builtin_families.h"
+#include "shell/main_window.h"
 #include "shell/shell_host.h"
 #include "shell/startup.h"
 
@@ -34,7 +35,8 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
       events(std::make_unique<Events>()),
       debugger(std::make_unique<Debugger>()),
       graphics(std::make_unique<Graphics>()),
-      shell(std::make_unique<Shell>()) {
+      shell(std::make_unique<Shell>()),
+      window(std::make_unique<MainWindow>()) {
   sources->game_dir = std::move(game_dir);
   // Written files belong below the game folder; a game on read-only media writes to the
   // user's data folder instead.

@@ -21,6 +21,7 @@ struct Environment;
 struct Events;
 struct General;
 struct Graphics;
+struct MainWindow;
 struct ReadMarkList;
 struct Reports;
 struct Settings;
@@ -54,6 +55,8 @@ struct Engine {
   std::unique_ptr<Debugger> debugger;
   std::unique_ptr<Graphics> graphics;
   std::unique_ptr<Shell> shell;
+  // The main window's input, menu bar, system requests and cursor.
+  std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace vostel

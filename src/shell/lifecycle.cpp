@@ -12,7 +12,9 @@
 #include "script/skip.h"
 #include "script/thread.h"
 #include "shell/engine.h"
+#include "shell/main_window.h"
 #include "shell/startup.h"
+#include "shell/system_requests.h"
 
 namespace vostel {
 namespace {
@@ -20,6 +22,8 @@ namespace {
 // The labels name the engine's own release steps; rows that hold only a label stand for state
 // that this engine keeps elsewhere or does not keep at all, so the title shows the same steps.
 constexpr LifecycleRow kRows[] = {
+    // A pass starts without the requests of the last one, so that F3 works again after a load.
+    {.name = "system requests", .pass_reset = system_requests_reset},
     {.name = "read marks", .pass_reset = readmarks_load, .release = readmarks_save},
     // The keep-sound flag of the end-all-threads built-in spares the sound one release.
     {.name = "sound", .release = [](Engine& e) { e.interp.keep_sound_once = false; }},
@@ -54,12 +58,16 @@ constexpr LifecycleRow kRows[] = {
      .release = events_release_all},
     {.name = "thread snapshot", .release_label = "FreeMajList"},
     {.name = "fonts", .release_label = "RemoveFont"},
+    // The menu shows the state of the new pass (saving is off again).
     {.name = "input",
+     .open = main_window_open,
+     .pass_reset = menu_refresh,
      .release_label = "ForExec",
      .release =
          [](Engine& e) {
            e.interp.catch_up = false;
            e.skip->skip_hold = 0;
+           main_window_release(e);
          }},
 };
 

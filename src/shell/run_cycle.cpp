@@ -5,6 +5,8 @@
 #include "script/debugger.h"
 #include "script/interp.h"
 #include "shell/engine.h"
+#include "shell/main_window.h"
+#include "shell/system_requests.h"
 #include "shell/window.h"
 
 namespace vostel {
@@ -15,9 +17,6 @@ void dispatch_messages(Engine& engine) {
   debugger_serve(engine);
   dispatch_window_events(engine);
 }
-
-// The decide, cancel and middle presses of the cycle; no input reaches them yet.
-Presses take_presses(Engine&) { return {}; }
 
 int32_t one_cycle(Engine& engine) {
   Interp& in = engine.interp;
@@ -32,10 +31,12 @@ int32_t one_cycle(Engine& engine) {
       in.force_frame = false;
     }
     dispatch_messages(engine);
+    // Between frames the scripts may hear the player's save, load and configuration requests.
+    deliver_system_request(engine);
     if (screen_lock_count(engine) <= 0 && in.return_to_title) return kTurnRestart;
   }
   if (in.threads.threads.empty()) return kTurnRestart;
-  deliver_presses(engine, take_presses(engine));
+  deliver_presses(engine, take_cycle_presses(engine));
   engine.platform.sleep_ms(cycle_sleep_ms(engine));
   return kTurnRun;
 }

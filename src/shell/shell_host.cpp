@@ -6,10 +6,25 @@
 #include "script/module.h"
 #include "shell/engine.h"
 #include "shell/lifecycle.h"
+#include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/window.h"
 
 namespace vostel {
+
+bool ShellHost::input_down(Engine& engine, int32_t slot) {
+  return vostel::input_down(engine, slot);
+}
+
+bool ShellHost::input_take_press(Engine& engine, int32_t slot) {
+  return vostel::input_take_press(engine, slot);
+}
+
+bool ShellHost::input_captured(Engine& engine) { return engine.window->input.capture_depth != -1; }
+
+bool ShellHost::input_locked(Engine& engine) { return engine.window->input.locked; }
+
+bool ShellHost::paused(Engine& engine) { return engine.window->paused; }
 
 void ShellHost::present(Engine& engine) { screen_compose(engine); }
 

@@ -9,6 +9,11 @@ namespace vostel {
 
 class ShellHost : public ScriptHost {
  public:
+  bool input_down(Engine& engine, int32_t slot) override;
+  bool input_take_press(Engine& engine, int32_t slot) override;
+  bool input_captured(Engine& engine) override;
+  bool input_locked(Engine& engine) override;
+  bool paused(Engine& engine) override;
   void present(Engine& engine) override;
   void window_messages(Engine& engine) override;
   void before_error_box(Engine& engine) override;

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "resource/environment.h"
 #include "shell/engine.h"
+#include "shell/main_window.h"
 #include "shell/startup.h"
 
 namespace vostel {
@@ -38,11 +39,10 @@ void check_deadline(Engine& engine) {
 
 void dispatch_window_events(Engine& engine) {
   check_deadline(engine);
+  // A menu the player opens while the events are pumped shows the state of now.
+  menu_refresh(engine);
   engine.platform.pump_events();
-  for (Event e; engine.platform.poll_event(e);) {
-    // The close button ends the program in order (the quit question comes with the menus).
-    if (e.type == EventType::kClose) orderly_end(engine, 0);
-  }
+  for (Event e; engine.platform.poll_event(e);) window_event(engine, e);
 }
 
 }  // namespace vostel

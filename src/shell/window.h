@@ -1,7 +1,6 @@
 // The main window: created at start-up with the environment's client size, fed with the front
-// page, and the one place where window events reach the engine. Every event goes to each
-// subsystem that takes window events, in a fixed order; the window's close ends the program in
-// order.
+// page, and the one place where window events reach the engine: every event goes to the main
+// window's commands and input (shell/main_window.h), in a fixed order.
 #pragma once
 
 namespace vostel {

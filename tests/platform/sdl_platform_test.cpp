@@ -638,7 +638,7 @@ TEST_F(SdlBoxTest, AnswersKeysClicksAndClosing) {
     for (const Event& e : drain()) {
       EXPECT_TRUE(e.type != EventType::kKeyDown && e.type != EventType::kMouseDown)
           << what << ": event " << static_cast<int>(e.type);
-      closes += e.type == EventType::kClose ? 1 : 0;
+      closes += e.type == EventType::kQuit ? 1 : 0;
     }
     EXPECT_EQ(closes, c.input == Input::kQuit ? 1 : 0) << what;
   }

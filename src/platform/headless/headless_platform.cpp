@@ -124,7 +124,30 @@ bool parse_error_policy(const std::string& text, ErrorPolicy& out) {
   return false;
 }
 
+bool parse_box_answers(const std::string& text, std::vector<BoxAnswer>& out) {
+  std::vector<BoxAnswer> answers;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    bool known = false;
+    for (const BoxAnswer a :
+         {BoxAnswer::kOk, BoxAnswer::kCancel, BoxAnswer::kYes, BoxAnswer::kNo, BoxAnswer::kRetry}) {
+      if (word == box_answer_name(a)) {
+        answers.push_back(a);
+        known = true;
+      }
+    }
+    if (!known) return false;
+    start = end + 1;
+  }
+  out = std::move(answers);
+  return true;
+}
+
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {
+  box_answers_.assign(options_.box_answers.begin(), options_.box_answers.end());
   virtual_now_ = kClockStart;
   real_origin_ = monotonic_ms();
   start_ = now_ms();
@@ -226,7 +249,7 @@ void HeadlessPlatform::pump_events() {
   if (!termination_seen_ && termination_requested()) {
     termination_seen_ = true;
     Event e;
-    e.type = EventType::kClose;
+    e.type = EventType::kQuit;
     e.time = now_ms();
     ready_.push_back(std::move(e));
   }
@@ -234,6 +257,15 @@ void HeadlessPlatform::pump_events() {
   while (timed_next_ < timed_.size() && timed_[timed_next_].at_ms <= elapsed) {
     Event e = timed_[timed_next_].event;
     e.time = start_ + timed_[timed_next_].at_ms;
+    // Keys typed while the file holds Alt down come with Alt, as from a keyboard.
+    constexpr int32_t kVkMenu = 0x12;
+    if (e.type == EventType::kKeyDown || e.type == EventType::kKeyUp) {
+      if (e.key == kVkMenu) {
+        alt_down_ = e.type == EventType::kKeyDown;
+      } else {
+        e.alt = e.alt || alt_down_;
+      }
+    }
     ready_.push_back(std::move(e));
     ++timed_next_;
   }
@@ -276,18 +308,23 @@ BoxAnswer HeadlessPlatform::message_box(BoxKind kind, BoxButtons buttons,
   }
   boxes_.push_back({kind, buttons, caption, text, answer});
   write_box_log(boxes_.back());
+  // Without a screen an error would go unseen: it is said on standard error as well.
+  if (kind == BoxKind::kError) std::fprintf(stderr, "vostel: %s\n", text.c_str());
   return answer;
 }
 
 void HeadlessPlatform::write_box_log(const BoxRecord& record) {
+  const nlohmann::json line = {{"kind", box_kind_name(record.kind)},
+                               {"caption", record.caption},
+                               {"text", record.text},
+                               {"buttons", box_buttons_name(record.buttons)},
+                               {"answer", box_answer_name(record.answer)}};
+  write_log_line(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void HeadlessPlatform::write_log_line(const std::string& json) {
   if (!box_log_) return;
-  nlohmann::json line = {{"kind", box_kind_name(record.kind)},
-                         {"caption", record.caption},
-                         {"text", record.text},
-                         {"buttons", box_buttons_name(record.buttons)},
-                         {"answer", box_answer_name(record.answer)}};
-  const std::string out =
-      line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string out = json + "\n";
   std::fwrite(out.data(), 1, out.size(), box_log_);
   std::fflush(box_log_);
 }
@@ -335,6 +372,8 @@ std::optional<std::string> HeadlessPlatform::file_dialog(const FileDialogDesc& d
 bool HeadlessPlatform::launch(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> call{program};
   call.insert(call.end(), args.begin(), args.end());
+  const nlohmann::json line = {{"kind", "launch"}, {"argv", call}};
+  write_log_line(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   launches_.push_back(std::move(call));
   return true;
 }
@@ -344,8 +383,10 @@ bool HeadlessPlatform::open_with_desktop(const std::string& path_or_url) {
 }
 
 void HeadlessPlatform::exit_process(int code) {
-  // Without a screen the last box is often the only word on why the run ended.
-  if (!boxes_.empty() && boxes_.back().answer == BoxAnswer::kCancel) {
+  // Without a screen the last box is often the only word on why the run ended (an error box
+  // said its text already).
+  if (!boxes_.empty() && boxes_.back().answer == BoxAnswer::kCancel &&
+      boxes_.back().kind != BoxKind::kError) {
     std::fprintf(stderr, "vostel: ended after \"%s\"\n", boxes_.back().text.c_str());
   }
   if (box_log_) std::fflush(box_log_);

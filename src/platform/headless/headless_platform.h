@@ -23,6 +23,8 @@ struct ErrorPolicy {
 
 // Parses "cancel", "retry" or "retry:N".
 bool parse_error_policy(const std::string& text, ErrorPolicy& out);
+// Parses a comma-separated list of answers: ok, cancel, yes, no, retry.
+bool parse_box_answers(const std::string& text, std::vector<BoxAnswer>& out);
 
 struct HeadlessOptions {
   bool virtual_clock = true;
@@ -31,6 +33,9 @@ struct HeadlessOptions {
   std::string frames_dir;    // each presented frame as frame-000001.png, ...
   // What the display offers for full screen (none by default: desktop full screen).
   std::vector<DisplayMode> display_modes;
+  // Answers for the first boxes, in order, before the policy (a box whose buttons do not offer
+  // the next answer gets the policy's).
+  std::vector<BoxAnswer> box_answers;
 };
 
 // Parses "640x480@60:16,800x600@0:32" (width x height @ refresh : bits, comma-separated).
@@ -72,6 +77,8 @@ class HeadlessPlatform : public Platform {
   bool status_shown() const { return status_shown_; }
   int status_show_count() const { return status_show_count_; }
   const std::vector<std::vector<std::string>>& launches() const { return launches_; }
+  const std::vector<MenuItem>& menu() const { return menu_; }
+  CursorShape cursor() const { return cursor_; }
   void set_dialog_answer(bool ok) { dialog_answer_ = ok; }
   void queue_file_dialog_answer(std::optional<std::string> path) {
     file_answers_.push_back(std::move(path));
@@ -113,6 +120,7 @@ class HeadlessPlatform : public Platform {
  private:
   BoxAnswer policy_answer(BoxKind kind, BoxButtons buttons);
   void write_box_log(const BoxRecord& record);
+  void write_log_line(const std::string& json);
 
   HeadlessOptions options_;
   PosixServices posix_;
@@ -126,7 +134,8 @@ class HeadlessPlatform : public Platform {
   std::vector<TimedEvent> timed_;  // sorted by time, consumed from the front
   size_t timed_next_ = 0;
   std::deque<Event> ready_;
-  bool termination_seen_ = false;  // SIGTERM/SIGINT became one close event
+  bool termination_seen_ = false;  // SIGTERM/SIGINT became one quit event
+  bool alt_down_ = false;          // the input file holds Alt down
   std::vector<uint8_t> last_frame_;
   int32_t frame_width_ = 0;
   int32_t frame_height_ = 0;

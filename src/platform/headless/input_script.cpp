@@ -114,7 +114,12 @@ std::optional<std::vector<TimedEvent>> parse_input_script(std::string_view text,
     Event e;
     if (kind == "key_down" || kind == "key_up" || kind == "key") {
       if (!need(1)) return fail(kind + " takes one key");
-      const auto key = virtual_key_code(words[2]);
+      std::string_view name = words[2];
+      if (upper(name.substr(0, 4)) == "ALT+" && name.size() > 4) {
+        e.alt = true;
+        name.remove_prefix(4);
+      }
+      const auto key = virtual_key_code(name);
       if (!key) return fail("unknown key '" + words[2] + "'");
       e.key = *key;
       e.type = kind == "key_up" ? EventType::kKeyUp : EventType::kKeyDown;
@@ -152,9 +157,9 @@ std::optional<std::vector<TimedEvent>> parse_input_script(std::string_view text,
       e.type = EventType::kWheel;
       e.wheel = static_cast<int32_t>(*d);
       events.push_back({t, e});
-    } else if (kind == "close") {
-      if (!need(0)) return fail("close takes nothing");
-      e.type = EventType::kClose;
+    } else if (kind == "close" || kind == "quit") {
+      if (!need(0)) return fail(kind + " takes nothing");
+      e.type = kind == "close" ? EventType::kClose : EventType::kQuit;
       events.push_back({t, e});
     } else if (kind == "focus") {
       const auto f = need(1) ? number(0) : std::nullopt;
@@ -167,6 +172,12 @@ std::optional<std::vector<TimedEvent>> parse_input_script(std::string_view text,
       if (!c) return fail("menu takes COMMAND");
       e.type = EventType::kMenuCommand;
       e.command = static_cast<int32_t>(*c);
+      events.push_back({t, e});
+    } else if (kind == "tool") {
+      const auto m = need(1) ? number(0) : std::nullopt;
+      if (!m) return fail("tool takes MESSAGE");
+      e.type = EventType::kToolMessage;
+      e.command = static_cast<int32_t>(*m);
       events.push_back({t, e});
     } else if (kind == "drop") {
       if (words.size() < 3) return fail("drop takes at least one path");

@@ -7,9 +7,13 @@
 //   mouse_move X Y
 //   mouse_down BUTTON X Y | mouse_up BUTTON X Y | click BUTTON X Y
 //   wheel DELTA                                  (+120 a notch away from the user)
-//   close | focus 0|1 | menu COMMAND | drop PATH...
+//   close                                        (the window's close button)
+//   quit                                         (a termination signal: no question asked)
+//   focus 0|1 | menu COMMAND | drop PATH...
+//   tool MESSAGE                                 (an outside tool's message: 0x9002, ...)
 // KEY is a Windows virtual-key code (decimal or 0x..) or a name (RETURN, ESCAPE, SPACE, A, F1,
-// UP, ...); BUTTON is left, right, middle, x1 or x2.
+// UP, ...), optionally after "ALT+" (ALT+F4, ALT+RETURN); keys between "key_down ALT" and
+// "key_up ALT" come with Alt held too. BUTTON is left, right, middle, x1 or x2.
 #pragma once
 
 #include <optional>

@@ -269,6 +269,22 @@ void ImGuiLayer::sync_mouse() {
   mouse_y_ = static_cast<float>(y);
 }
 
+void ImGuiLayer::forget_mouse() {
+  mouse_known_ = false;
+  held_ = 0;
+  pressed_ = 0;
+}
+
+void ImGuiLayer::set_keyboard_navigation(bool on) {
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  if (on) {
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  } else {
+    io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+  }
+}
+
 void ImGuiLayer::begin_frame() {
   // The context stays current until end_frame: the caller's ImGui calls go to this layer.
   ImGui::SetCurrentContext(context_);

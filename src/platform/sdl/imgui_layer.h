@@ -29,6 +29,13 @@ class ImGuiLayer {
   // Takes the pointer and its buttons from SDL as they are now, for a layer that has not seen the
   // events since it last drew (a box opening long after the last one closed).
   void sync_mouse();
+  // Drops what the layer knows of the pointer, for frames drawn while the pointer is the game's.
+  void forget_mouse();
+  // A mouse button pressed in the layer is still held.
+  bool buttons_held() const { return held_ != 0; }
+  // Arrow keys, Return and Escape move through menus (off for boxes, which answer keys
+  // themselves).
+  void set_keyboard_navigation(bool on);
 
   // One frame: begin_frame, ImGui calls, end_frame; then `draw` puts it into the renderer.
   void begin_frame();

@@ -56,6 +56,17 @@ std::optional<MouseButton> mouse_button(uint8_t sdl_button) {
 
 uint32_t button_bit(MouseButton button) { return 1u << static_cast<unsigned>(button); }
 
+// Return chooses a menu item, as in a window menu; this ImGui chooses with Space.
+SDL_Event as_menu_key(const SDL_Event& e) {
+  SDL_Event out = e;
+  if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
+      (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
+    out.key.keysym.sym = SDLK_SPACE;
+    out.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  }
+  return out;
+}
+
 uint32_t box_flags(BoxKind kind) {
   switch (kind) {
     case BoxKind::kPlain:
@@ -92,6 +103,10 @@ bool SdlPlatform::init(std::string* error) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // A windowed game must not switch the desktop's compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+#ifdef SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE
+  // The close button asks the player first; only a signal quits outright.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     if (error) *error = SDL_GetError();
     SDL_Quit();
@@ -172,8 +187,10 @@ bool SdlPlatform::window_create(const WindowDesc& desc) {
   client_h_ = std::max(1, desc.client_height);
   uint32_t flags = SDL_WINDOW_RESIZABLE;
   if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // A menu set before the window was made gets its strip at once.
+  const int32_t strip = menu_.empty() ? 0 : kMenuStripHeight;
   window_.reset(SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 client_w_, client_h_, flags));
+                                 client_w_, client_h_ + strip, flags));
   if (!window_) {
     report("cannot create the window");
     return false;
@@ -209,9 +226,34 @@ void SdlPlatform::window_set_title(const std::string& title) {
 void SdlPlatform::window_set_client_size(int32_t width, int32_t height) {
   client_w_ = std::max(1, width);
   client_h_ = std::max(1, height);
-  // In full screen this sets the size the window gets back when it leaves full screen.
-  if (window_) SDL_SetWindowSize(window_.get(), client_w_, client_h_);
+  fit_window();
   redraw();
+}
+
+void SdlPlatform::fit_window() {
+  // In full screen this sets the size the window gets back when it leaves full screen.
+  if (!window_) return;
+  SDL_SetWindowSize(window_.get(), client_w_, client_h_ + (menu_.empty() ? 0 : kMenuStripHeight));
+}
+
+bool SdlPlatform::fullscreen_now() const {
+  return window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool SdlPlatform::strip_visible() const {
+  return imgui_ && !menu_.empty() && (!fullscreen_now() || strip_revealed_ || menu_open_);
+}
+
+int32_t SdlPlatform::strip_pixels() const {
+  if (!renderer_ || menu_.empty() || fullscreen_now()) return 0;
+  int ww = 0;
+  int wh = 0;
+  int ow = 0;
+  int oh = 0;
+  SDL_GetWindowSize(window_.get(), &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+  if (wh <= 0) return kMenuStripHeight;
+  return static_cast<int32_t>(int64_t{kMenuStripHeight} * oh / wh);
 }
 
 bool SdlPlatform::window_set_fullscreen(bool fullscreen, const DisplayMode* mode) {
@@ -236,6 +278,8 @@ bool SdlPlatform::window_set_fullscreen(bool fullscreen, const DisplayMode* mode
   }
   const bool ok = SDL_SetWindowFullscreen(window_.get(), flags) == 0;
   if (!ok) report("cannot change full screen");
+  // Full screen starts with the strip hidden.
+  strip_revealed_ = false;
   redraw();
   return ok;
 }
@@ -280,7 +324,10 @@ Rect SdlPlatform::picture_dest() const {
   int w = 0;
   int h = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-  return picture_rect(scale_, w, h, picture_width(), picture_height());
+  const int32_t top = std::min(strip_pixels(), h);
+  Rect r = picture_rect(scale_, w, h - top, picture_width(), picture_height());
+  r.y += top;
+  return r;
 }
 
 void SdlPlatform::present(const FrameView& frame, std::span<const Rect> damaged) {
@@ -344,7 +391,17 @@ void SdlPlatform::draw() {
     const SDL_Rect dest{d.x, d.y, d.w, d.h};
     SDL_RenderCopy(r, texture_.get(), nullptr, &dest);
   }
-  if (box_open_) imgui_->draw();
+  if (!imgui_) return;
+  // A box or an open menu made its own frame; otherwise the strip is drawn as it stands, without
+  // the pointer, which belongs to the game outside the menu loop.
+  if (!box_open_ && !menu_open_) {
+    if (!strip_visible()) return;
+    imgui_->forget_mouse();
+    imgui_->begin_frame();
+    show_menu_bar(menu_, false, &menu_spots_);
+    imgui_->end_frame();
+  }
+  imgui_->draw();
 }
 
 void SdlPlatform::redraw() {
@@ -455,8 +512,9 @@ void SdlPlatform::translate(const SDL_Event& s, bool& closed, bool& stale) {
 
   switch (s.type) {
     case SDL_QUIT:
-      // Closing the last window sends both a window close and a quit; the engine hears once.
-      if (!closed) push(EventType::kClose);
+      // A quit of its own is a signal to end; one that follows a window's close (SDL may send
+      // both) is that close.
+      if (!closed) push(EventType::kQuit);
       closed = true;
       break;
     case SDL_WINDOWEVENT:
@@ -486,13 +544,39 @@ void SdlPlatform::translate(const SDL_Event& s, bool& closed, bool& stale) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (from_status(s.key.windowID)) break;
+      if (!menu_.empty() && imgui_ && s.type == SDL_KEYDOWN && s.key.keysym.sym == SDLK_F10) {
+        // F10 is the menu's key, as on Windows, not the game's.
+        alt_alone_ = false;
+        menu_loop(nullptr, true);
+        break;
+      }
+      if (s.key.keysym.sym == SDLK_LALT || s.key.keysym.sym == SDLK_RALT) {
+        // Alt pressed and let go alone opens the menu; with another key it is that key's.
+        if (s.type == SDL_KEYDOWN && !s.key.repeat) alt_alone_ = true;
+        if (s.type == SDL_KEYUP && alt_alone_ && !menu_.empty() && imgui_) {
+          alt_alone_ = false;
+          menu_loop(nullptr, true);
+        }
+      } else if (s.type == SDL_KEYDOWN) {
+        alt_alone_ = false;
+      }
       e.key = virtual_key_from_sdl(s.key.keysym.sym, s.key.keysym.scancode,
                                    (s.key.keysym.mod & KMOD_NUM) != 0);
+      e.alt = (s.key.keysym.mod & KMOD_ALT) != 0;
       // Held keys repeat their key-down as on Windows.
       if (e.key != 0) push(s.type == SDL_KEYDOWN ? EventType::kKeyDown : EventType::kKeyUp);
       break;
     case SDL_MOUSEMOTION:
       if (from_status(s.motion.windowID)) break;
+      // In full screen the strip shows while the pointer is at the top edge, and goes when the
+      // pointer leaves it.
+      if (fullscreen_now() && !menu_.empty()) {
+        const bool reveal = strip_revealed_ ? s.motion.y < kMenuStripHeight : s.motion.y < 4;
+        if (reveal != strip_revealed_) {
+          strip_revealed_ = reveal;
+          stale = true;
+        }
+      }
       to_client(s.motion.x, s.motion.y, e);
       push(EventType::kMouseMove);
       break;
@@ -502,6 +586,12 @@ void SdlPlatform::translate(const SDL_Event& s, bool& closed, bool& stale) {
       const auto button = mouse_button(s.button.button);
       if (!button) break;
       e.button = *button;
+      alt_alone_ = false;
+      // A press on the strip opens the menu; the game does not see it.
+      if (s.type == SDL_MOUSEBUTTONDOWN && strip_visible() && s.button.y < kMenuStripHeight) {
+        menu_loop(&s, false);
+        break;
+      }
       const bool inside = to_client(s.button.x, s.button.y, e);
       const uint32_t bit = button_bit(*button);
       // A press on the bars around the picture is not a click in the game, and a release
@@ -557,6 +647,130 @@ void SdlPlatform::translate(const SDL_Event& s, bool& closed, bool& stale) {
 }
 
 // ---- Menus --------------------------------------------------------------------------------
+
+void SdlPlatform::menu_set(const std::vector<MenuItem>& bar) {
+  const bool had_strip = !menu_.empty();
+  menu_ = bar;
+  if (had_strip != !menu_.empty()) fit_window();
+  redraw();
+}
+
+// A loop of its own, as a window menu runs one: the engine waits inside pump_events while the
+// window goes on painting the last frame with the menu over it.
+void SdlPlatform::menu_loop(const SDL_Event* trigger, bool open_first) {
+  if (!imgui_ || menu_.empty()) return;
+  menu_open_ = true;
+  imgui_->sync_mouse();
+  imgui_->set_keyboard_navigation(true);
+  if (trigger) imgui_->process_event(*trigger);
+  std::optional<int32_t> chosen;
+  bool open = open_first;
+  int frames = 0;
+  int settle = kSettleFrames;
+  for (;;) {
+    imgui_->begin_frame();
+    const MenuBarFrame frame = show_menu_bar(menu_, open, &menu_spots_);
+    imgui_->end_frame();
+    open = false;
+    ++frames;
+    if (frame.command) {
+      chosen = frame.command;
+      break;
+    }
+    // Closed: no menu open and the press that opened or closed one is over.
+    if (!frame.menu_open && frames > kSettleFrames && !imgui_->buttons_held()) break;
+    redraw();
+    SDL_Event e;
+    if (settle > 0) {
+      --settle;
+      if (!SDL_PollEvent(&e)) continue;
+    } else {
+      if (box_hook_) box_hook_();
+      if (options_.exit_after_ms && now_ms() - started_ms_ >= *options_.exit_after_ms) {
+        exit_process(124);
+      }
+      if (!SDL_WaitEventTimeout(&e, kBoxIdleMs)) continue;
+    }
+    settle = kSettleFrames;
+    bool closed = false;
+    bool stay = true;
+    // ImGui sees keys only as held at each frame: a key's release waits for a frame after its
+    // press, or a quick press would be lost.
+    bool key_pressed = false;
+    do {
+      stay = menu_event(e, closed) && stay;
+      key_pressed = e.type == SDL_KEYDOWN;
+    } while (!key_pressed && SDL_PollEvent(&e));
+    if (!stay) break;
+  }
+  imgui_->set_keyboard_navigation(false);
+  menu_open_ = false;
+  menu_spots_.clear();
+  if (fullscreen_now()) {
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    strip_revealed_ = y < kMenuStripHeight;
+  }
+  if (chosen) {
+    Event e;
+    e.type = EventType::kMenuCommand;
+    e.command = *chosen;
+    e.time = now_ms();
+    ready_.push_back(std::move(e));
+  }
+  // ImGui showed its own pointer over the menu; the engine's comes back, hidden or not.
+  if (cursor_) window_set_cursor(*cursor_);
+  redraw();
+}
+
+bool SdlPlatform::menu_event(const SDL_Event& e, bool& closed) {
+  // As under a box, releases still reach the engine; nothing else of the input does.
+  bool stale = false;
+  switch (e.type) {
+    case SDL_QUIT:
+      translate(e, closed, stale);
+      return false;
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID != window_id_) {
+        if (status_id_ != 0 && e.window.windowID == status_id_ &&
+            e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          paint_status();
+        }
+        return true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        translate(e, closed, stale);
+        return false;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) translate(e, closed, stale);
+      imgui_->process_event(e);
+      return true;
+    case SDL_KEYDOWN:
+      if (status_id_ != 0 && e.key.windowID == status_id_) return true;
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_F10) return false;
+      imgui_->process_event(as_menu_key(e));
+      return true;
+    case SDL_KEYUP:
+    case SDL_MOUSEBUTTONUP:
+      imgui_->process_event(as_menu_key(e));
+      translate(e, closed, stale);
+      return true;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_TEXTINPUT:
+      imgui_->process_event(e);
+      return true;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT: {
+      const SdlString owned(e.drop.file);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
 
 void SdlPlatform::menu_check(int32_t command, bool checked) {
   if (MenuItem* item = find_menu_item(menu_, command)) item->checked = checked;
@@ -622,6 +836,8 @@ BoxAnswer SdlPlatform::window_box(BoxKind kind, std::span<const BoxChoice> choic
   int settle = kSettleFrames;
   for (;;) {
     imgui_->begin_frame();
+    // The strip stays in its place under the box.
+    if (strip_visible()) show_menu_bar(menu_, false, nullptr);
     answer = show_message_box(content, request, &box_layout_);
     imgui_->end_frame();
     if (answer) break;

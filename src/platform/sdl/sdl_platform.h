@@ -3,10 +3,14 @@
 // picture with Dear ImGui (SDL's own before there is a window), the clipboard. Runs under SDL's
 // dummy video driver with the software renderer too, which is how the tests see what it draws.
 //
-// Not built yet: the menu bar and the settings and file dialogs (drawn with Dear ImGui in a strip
-// above the picture), the status window's text (Dear ImGui as well) and audio (streams mixed into
-// one SDL audio device). Until then the menu model is only kept, dialogs answer "cancelled" and
-// audio reports that there is no device.
+// The menu bar is a strip of Dear ImGui above the picture (the window is as much taller); in full
+// screen it shows while the pointer touches the top edge. Opening a menu (a click on the strip,
+// F10, Alt pressed alone) runs a loop of its own, as a window menu does: the engine waits inside
+// pump_events, no script runs, and the chosen item comes back as a menu-command event.
+//
+// Not built yet: the settings and file dialogs (Dear ImGui as well), the status window's text and
+// audio (streams mixed into one SDL audio device). Until then dialogs answer "cancelled" and audio
+// reports that there is no device.
 #pragma once
 
 #include <array>
@@ -20,6 +24,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix.h"
+#include "platform/sdl/menu_bar.h"
 #include "platform/sdl/message_box.h"
 
 struct SDL_Window;
@@ -72,9 +77,12 @@ class SdlPlatform : public Platform {
   Rect picture_dest() const;
   // SDL's id of the main window, for events made up by tests; 0 without a window.
   uint32_t window_id() const { return window_id_; }
-  // Called each time an open message box waits for input, once it is drawn: tests look at it and
-  // answer it from here with SDL events.
+  // Called each time an open message box or menu waits for input, once it is drawn: tests look at
+  // it and answer it from here with SDL events.
   void set_box_hook(std::function<void()> hook) { box_hook_ = std::move(hook); }
+  // Where the entries of the menu bar and of its open menus were drawn last, in window points.
+  const std::vector<MenuSpot>& menu_spots() const { return menu_spots_; }
+  bool menu_open() const { return menu_open_; }
   // Where the open message box was drawn last, in window points.
   const BoxLayout& box_layout() const { return box_layout_; }
 
@@ -93,7 +101,7 @@ class SdlPlatform : public Platform {
   void status_close() override;
   void pump_events() override;
   bool poll_event(Event& out) override;
-  void menu_set(const std::vector<MenuItem>& bar) override { menu_ = bar; }
+  void menu_set(const std::vector<MenuItem>& bar) override;
   void menu_check(int32_t command, bool checked) override;
   void menu_enable(int32_t command, bool enabled) override;
   BoxAnswer message_box(BoxKind kind, BoxButtons buttons, const std::string& caption,
@@ -135,6 +143,20 @@ class SdlPlatform : public Platform {
   // one batch of events, as in translate.
   std::optional<BoxAnswer> box_event(const SDL_Event& e, std::span<const BoxChoice> choices,
                                      bool& closed);
+  // The menu loop: runs until the player chose an item or closed the menu. `trigger` is the
+  // press on the strip that opened it; `open_first` opens the first menu (keyboard).
+  void menu_loop(const SDL_Event* trigger, bool open_first);
+  // One event while the menu is open; false when it closes the menu.
+  bool menu_event(const SDL_Event& e, bool& closed);
+  bool fullscreen_now() const;
+  // The strip is drawn: there is a menu, and the window is not in full screen or the pointer
+  // revealed it there.
+  bool strip_visible() const;
+  // Output pixels above the picture: the strip's in a window, none in full screen (the strip
+  // then lies over the picture).
+  int32_t strip_pixels() const;
+  // Fits the window to the client area and the strip.
+  void fit_window();
   // Draws the last frame into the back buffer; `present` shows it.
   void draw();
   void redraw();
@@ -178,7 +200,11 @@ class SdlPlatform : public Platform {
   std::vector<std::string> dropping_;
   std::deque<Event> ready_;
   std::vector<MenuItem> menu_;
-  bool box_open_ = false;  // the picture has a message box over it
+  bool box_open_ = false;        // the picture has a message box over it
+  bool menu_open_ = false;       // the menu loop runs
+  bool strip_revealed_ = false;  // full screen: the pointer touched the top edge
+  bool alt_alone_ = false;       // Alt is down and nothing else was pressed since
+  std::vector<MenuSpot> menu_spots_;
   BoxLayout box_layout_;
   std::function<void()> box_hook_;
 };

@@ -1,0 +1,206 @@
+// The real program in a window on a real X server: the menu strip above the game picture, a
+// click that reaches the script, the full-screen key.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/game_folder.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace vostel {
+namespace {
+
+using test::GameFolder;
+using test::kEmptyInit;
+using test::run_program;
+using test::ScopedEnv;
+using test::TempDir;
+using ::testing::HasSubstr;
+
+// A window dump as xwd writes it (24-bit visual, 32 bits a pixel), read into RGB.
+struct Picture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* at(int32_t x, int32_t y) const {
+    return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+  }
+};
+
+uint32_t be32(const std::string& b, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
+}
+
+int mask_shift(uint32_t mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+std::optional<Picture> read_xwd(const std::string& bytes) {
+  if (bytes.size() < 100) return std::nullopt;
+  const uint32_t header_size = be32(bytes, 0);
+  const uint32_t width = be32(bytes, 16);
+  const uint32_t height = be32(bytes, 20);
+  const uint32_t byte_order = be32(bytes, 28);  // 0: least significant byte first
+  const uint32_t bits_per_pixel = be32(bytes, 44);
+  const uint32_t bytes_per_line = be32(bytes, 48);
+  const uint32_t masks[3] = {be32(bytes, 56), be32(bytes, 60), be32(bytes, 64)};
+  const uint32_t colors = be32(bytes, 76);
+  const size_t data = header_size + static_cast<size_t>(colors) * 12;
+  if (bits_per_pixel != 32 || bytes.size() < data + static_cast<size_t>(bytes_per_line) * height) {
+    return std::nullopt;
+  }
+  Picture p;
+  p.width = static_cast<int32_t>(width);
+  p.height = static_cast<int32_t>(height);
+  p.rgb.reserve(static_cast<size_t>(width) * height * 3);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t at = data + static_cast<size_t>(y) * bytes_per_line + x * 4;
+      uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) {
+        const auto byte = static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i]));
+        v |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (3 - i));
+      }
+      for (const uint32_t mask : masks) {
+        p.rgb.push_back(static_cast<uint8_t>((v & mask) >> mask_shift(mask)));
+      }
+    }
+  }
+  return p;
+}
+
+TEST(VostelWindowTest, TheMenuStripAClickAndTheFullScreenKeyOnAnXServer) {
+  if (run_program("/bin/sh", {"-c",
+                              "command -v Xvfb && command -v xdotool && command -v xwd && "
+                              "command -v openbox && command -v xprop"}) != 0) {
+    GTEST_SKIP() << "Xvfb, xdotool, xwd, xprop or openbox is not installed";
+  }
+  ScopedEnv video("SDL_VIDEODRIVER", nullptr);
+  // xwd reads what X holds of a window, which an OpenGL renderer's picture is not.
+  ScopedEnv software("VOSTEL_SOFTWARE_RENDER", "1");
+  GameFolder game("TITLEBAR vostel|window\nCLIENT_WIDTH 320\nCLIENT_HEIGHT 240\n");
+  game.module("start", std::string(kEmptyInit) + R"(
+.entry main
+main:
+  sys click_wait 0
+  push.s "click"
+  sysp debugout 2
+  jmp main
+)");
+  ScopedEnv registry("VOSTEL_REGISTRY_ROOT", (game.dir / "registry").c_str());
+  TempDir scratch;
+  // The server picks a free display and names it once it takes connections; a window manager
+  // gives full screen as a desktop would. Then: start the game in a window, find it by title, dump
+  // it, click into the picture and wait for the script to say so, press F4 and wait for the window
+  // to cover the screen, dump it again, end the game with SIGTERM. Exit codes: 98 no server, 99 no
+  // window, 97 the click never arrived, 96 full screen never came; else the game's own.
+  const char* script =
+      "Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>\"$4/display\" 2>\"$4/xvfb.log\" &\n"
+      "xpid=$!\n"
+      "trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
+      "for i in $(seq 400); do\n"
+      "  [ -s \"$4/display\" ] && break\n"
+      "  kill -0 $xpid 2>/dev/null || exit 98\n"
+      "  sleep 0.05\n"
+      "done\n"
+      "[ -s \"$4/display\" ] || exit 98\n"
+      "export DISPLAY=:$(head -n 1 \"$4/display\")\n"
+      "openbox --sm-disable >/dev/null 2>&1 & wmpid=$!\n"
+      "trap 'kill $wmpid $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
+      // A window mapped while the manager is still starting may never be shown, and the game
+      // would wait for it forever: start the game once the manager has announced itself.
+      "for i in $(seq 400); do\n"
+      "  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break\n"
+      "  sleep 0.05\n"
+      "done\n"
+      "\"$1\" --exit-after 30000 \"$2\" & pid=$!\n"
+      "win=\n"
+      "for i in $(seq 400); do\n"
+      "  for id in $(xdotool search --name . 2>/dev/null); do\n"
+      "    [ \"$(xdotool getwindowname $id)\" = \"$3\" ] && win=$id\n"
+      "  done\n"
+      "  [ -n \"$win\" ] && break\n"
+      "  kill -0 $pid 2>/dev/null || exit 99\n"
+      "  sleep 0.05\n"
+      "done\n"
+      "[ -n \"$win\" ] || { kill $pid; exit 99; }\n"
+      // The first frames: the window and its strip drawn.
+      "sleep 3\n"
+      "xwd -silent -id $win -out \"$4/window.xwd\"\n"
+      "xdotool getwindowgeometry $win > \"$4/geometry-window\"\n"
+      "xdotool mousemove --window $win 100 120 click 1\n"
+      "for i in $(seq 200); do\n"
+      "  grep -q click \"$2/debugout.log\" 2>/dev/null && break\n"
+      "  sleep 0.05\n"
+      "done\n"
+      "grep -q click \"$2/debugout.log\" 2>/dev/null || { kill $pid; exit 97; }\n"
+      "xdotool mousemove --window $win 100 120\n"
+      "xdotool windowfocus --sync $win 2>/dev/null\n"
+      "xdotool key --clearmodifiers F4\n"
+      "full=0\n"
+      "for i in $(seq 200); do\n"
+      "  xdotool getwindowgeometry $win > \"$4/geometry-full\"\n"
+      "  grep -q '800x600' \"$4/geometry-full\" && { full=1; break; }\n"
+      "  sleep 0.05\n"
+      "done\n"
+      "[ $full = 1 ] || { kill $pid; exit 96; }\n"
+      "sleep 0.5\n"
+      "xwd -silent -id $win -out \"$4/full.xwd\"\n"
+      "kill -TERM $pid\n"
+      "wait $pid\n";
+  const int rc = run_program("/bin/sh", {"-c", script, "sh", VOSTEL_BINARY, game.dir.path(),
+                                         "vostel window", scratch.path()});
+  ASSERT_EQ(rc, 0) << test::read_file(scratch / "xvfb.log")
+                   << test::read_file(scratch / "geometry-window")
+                   << test::read_file(scratch / "geometry-full");
+  // The window is the picture and the strip above it.
+  EXPECT_THAT(test::read_file(scratch / "geometry-window"), HasSubstr("320x262"));
+  const std::optional<Picture> shot = read_xwd(test::read_file(scratch / "window.xwd"));
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->width, 320);
+  ASSERT_EQ(shot->height, 262);
+  // The strip: light, with darker text on it; below it the game's black picture.
+  int light = 0;
+  int dark = 0;
+  for (int32_t y = 0; y < 22; ++y) {
+    for (int32_t x = 0; x < shot->width; ++x) {
+      const uint8_t* p = shot->at(x, y);
+      light += p[0] > 180 && p[1] > 180 && p[2] > 180 ? 1 : 0;
+      dark += p[0] < 100 && p[1] < 100 && p[2] < 100 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(light, 320 * 22 / 2);
+  EXPECT_GT(dark, 50);  // the menu's texts
+  for (const int32_t y : {22, 100, 261}) {
+    const uint8_t* p = shot->at(160, y);
+    EXPECT_EQ(p[0] + p[1] + p[2], 0) << "row " << y;
+  }
+  // The click reached the script as a decide press.
+  EXPECT_EQ(game.log_texts(), "click 1 \n");
+  // Full screen: the picture fills the screen, and the strip hides until the pointer touches
+  // the top edge.
+  const std::optional<Picture> full = read_xwd(test::read_file(scratch / "full.xwd"));
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->width, 800);
+  EXPECT_EQ(full->height, 600);
+  const uint8_t* top = full->at(400, 5);
+  EXPECT_LT(top[0] + top[1] + top[2], 30);
+  // The run ended in order in full screen.
+  EXPECT_THAT(game.settings(), HasSubstr("WinStat=1"));
+}
+
+}  // namespace
+}  // namespace vostel
