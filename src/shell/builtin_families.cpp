@@ -19,7 +19,7 @@ namespace vostel {
 std::vector<std::span<const BuiltinDef>> builtin_families() {
   return {module_builtins(), variable_builtins(), settings_builtins(), report_builtins(),
           skip_builtins(),   general_builtins(),  thread_builtins(),   shell_builtins(),
-          page_builtins(),   screen_builtins(),   grp_builtins(), main_window_builtins()};
+          page_builtins(),   screen_builtins(),   grp_builtins(),      main_window_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {

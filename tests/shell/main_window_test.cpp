@@ -54,7 +54,8 @@ TEST(MainWindowTest, KeysClicksAndTheWheelEndClickWaits) {
             0)
       << game.boxes();
   EXPECT_EQ(game.log_texts(),
-            "click 1 \nclick 1 \nclick 2 \nclick 2 \nclick 8 \nclick 16 \nclick 16 \nclick 4 \nclick 1 \n");
+            "click 1 \nclick 1 \nclick 2 \nclick 2 \nclick 8 \nclick 16 \nclick 16 \nclick 4 "
+            "\nclick 1 \n");
 }
 
 TEST(MainWindowTest, WithEraseOnSpaceSpaceIsTheExtraButton) {
@@ -139,7 +140,8 @@ TEST(MainWindowTest, TheQuitQuestionAnsweredNoGoesOnAndYesEndsInOrder) {
   auto question = [](const char* answer) {
     return std::string(R"({"answer":")") + answer +
            R"(","buttons":"yes_no","caption":"vostel test","kind":"question",)"
-           R"("text":"終了してよろしいですか？"})" + "\n";
+           R"("text":"終了してよろしいですか？"})" +
+           "\n";
   };
   EXPECT_EQ(boxes, question("no") + question("yes"));
   // It went on after No: five ticks, the first before the question.
