@@ -37,10 +37,11 @@ demo: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(RELEASE_DIR)/apps/vostel $(RELEASE_DIR)/demo/demo-game; \
 	else \
-	  echo "make demo: no display; running headless for 3 s, frames in build/demo-frames"; \
+	  echo "make demo: no display; running headless for 3 s with two clicks and a key, frames in build/demo-frames"; \
 	  rm -rf build/demo-frames && mkdir -p build/demo-frames; \
 	  $(RELEASE_DIR)/apps/vostel --headless --virtual-clock --exit-after 3000 \
 	    --frames-dir build/demo-frames --box-log build/demo-frames/boxes.jsonl \
+	    --input demo/headless-input.txt \
 	    $(RELEASE_DIR)/demo/demo-game; \
 	  code=$$?; [ $$code -eq 0 ] || [ $$code -eq 124 ]; \
 	fi

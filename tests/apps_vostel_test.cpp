@@ -4,7 +4,9 @@
 
 #include <signal.h>
 #include <cstdlib>
+#include <filesystem>
 
+#include "common/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/sources.h"
 #include "shell/engine.h"
@@ -19,6 +21,7 @@ using test::run_program;
 using test::ScopedEnv;
 using test::TempDir;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(VostelProgramTest, HelpAndBadCommandLines) {
   std::string out;
@@ -66,6 +69,22 @@ TEST(VostelProgramTest, TheDemoGameIsFoundInItsFolderAndArchive) {
   EXPECT_EQ(run_program(VOSTEL_BINARY,
                         {"--headless", "--virtual-clock", "--exit-after", "100", VOSTEL_DEMO_GAME}),
             124);
+}
+
+// The demo as `make demo` plays it without a display: every click and the Return key reach the
+// title's waiting thread.
+TEST(VostelProgramTest, TheDemoAnswersThePlayersClicks) {
+  TempDir scratch;
+  const std::string game = scratch / "demo";
+  std::filesystem::copy(VOSTEL_DEMO_GAME, game, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(game + "/debugout.log");
+  ScopedEnv registry("VOSTEL_REGISTRY_ROOT", (scratch / "registry").c_str());
+  EXPECT_EQ(run_program(VOSTEL_BINARY, {"--headless", "--virtual-clock", "--exit-after", "3000",
+                                        "--input", VOSTEL_DEMO_INPUT, game}),
+            124);
+  const std::string log = cp932_to_utf8_lossy(test::read_file(game + "/debugout.log"));
+  EXPECT_THAT(log, HasSubstr("クリック： 3 "));
+  EXPECT_THAT(log, Not(HasSubstr("クリック： 4")));
 }
 
 // The real window back end, under SDL's dummy video driver: no display needed.
