@@ -257,6 +257,13 @@ void HeadlessPlatform::write_box_log(const BoxRecord& record) {
   std::fflush(box_log_);
 }
 
+void HeadlessPlatform::box_log_line(const std::string& json) {
+  if (!box_log_) return;
+  std::fwrite(json.data(), 1, json.size(), box_log_);
+  std::fputc('\n', box_log_);
+  std::fflush(box_log_);
+}
+
 bool HeadlessPlatform::run_dialog(DialogDesc&) { return dialog_answer_; }
 
 std::optional<std::string> HeadlessPlatform::file_dialog(const FileDialogDesc&) {

@@ -48,6 +48,8 @@ class HeadlessPlatform : public Platform {
   // Answers for the next boxes, used before the policy.
   void queue_box_answer(BoxAnswer answer) { box_answers_.push_back(answer); }
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
+  // Adds a line of the program's own (one JSON object) to the box log, in order with the boxes.
+  void box_log_line(const std::string& json);
   // Adds timed events (times from the start of the run).
   void add_input(const std::vector<TimedEvent>& events);
   // Reads a timed input file; false with a message when it cannot be read or parsed.

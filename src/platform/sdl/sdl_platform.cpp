@@ -150,6 +150,7 @@ uint32_t SdlPlatform::event_time(uint32_t sdl_ticks) {
 // ---- Window -------------------------------------------------------------------------------
 
 void SdlPlatform::destroy_window() {
+  window_form_.reset();
   imgui_.reset();
   texture_.reset();
   renderer_.reset();
@@ -298,7 +299,7 @@ void SdlPlatform::draw() {
     const SDL_Rect dest{d.x, d.y, d.w, d.h};
     SDL_RenderCopy(r, texture_.get(), nullptr, &dest);
   }
-  if (box_open_) imgui_->draw();
+  if (box_open_ || window_form_) imgui_->draw();
 }
 
 void SdlPlatform::redraw() {
@@ -556,32 +557,101 @@ BoxAnswer SdlPlatform::system_box(BoxKind kind, std::span<const BoxChoice> choic
   return on_escape;  // closed with the window's close button
 }
 
-// A loop of its own, as a system box runs one: the engine waits inside message_box while the
-// window goes on painting the last frame with the box over it.
+// The engine waits inside message_box while the window goes on painting the last frame with the
+// box over it.
 BoxAnswer SdlPlatform::window_box(BoxKind kind, std::span<const BoxChoice> choices,
                                   const std::string& caption, const std::string& text) {
+  const BoxContent content{kind, choices, caption, text};
+  box_layout_ = {};
+  std::optional<BoxAnswer> request;
+  std::optional<BoxAnswer> answer;
+  modal_loop(
+      [&](std::optional<ModalKey> key) {
+        if (key && !request) {
+          request = *key == ModalKey::kDefault ? choices.front().answer : choices.back().answer;
+        }
+        show_window_form();
+        answer = show_message_box(content, request, &box_layout_);
+        return answer.has_value();
+      },
+      [&] {
+        if (box_hook_) box_hook_();
+        return false;
+      });
+  box_layout_ = {};
+  return *answer;
+}
+
+int32_t SdlPlatform::run_form(FormDesc& form, FormPlacement placement,
+                              const std::function<bool()>& waiting) {
+  if (placement == FormPlacement::kWindow) {
+    const int32_t w = std::max(1, form_pixels(form.width));
+    const int32_t h = std::max(1, form_pixels(form.height));
+    if (!window_ || client_w_ != w || client_h_ != h) {
+      WindowDesc desc;
+      desc.title = form.title;
+      desc.client_width = w;
+      desc.client_height = h;
+      if (!window_create(desc)) return form.cancel_id;
+    } else {
+      window_set_title(form.title);
+    }
+    // The controls sit at fixed places over the picture, which a larger window would scale.
+    SDL_SetWindowResizable(window_.get(), SDL_FALSE);
+    window_form_ = form;
+    const std::vector<uint8_t> frame = form_background(form);
+    present({frame.data(), w, h, w * 3}, {});
+  }
+  if (!imgui_ || !window_) {
+    std::fprintf(stderr, "vostel: cannot draw the dialog \"%s\"\n", form.title.c_str());
+    return form.cancel_id;
+  }
+  form_layout_ = {};
+  std::optional<int32_t> answer;
+  modal_loop(
+      [&](std::optional<ModalKey> key) {
+        if (placement == FormPlacement::kWindow) {
+          answer = show_form(*window_form_, placement, true, key, &form_layout_);
+        } else {
+          show_window_form();
+          answer = show_form(form, placement, true, key, &form_layout_);
+        }
+        return answer.has_value();
+      },
+      waiting);
+  if (placement == FormPlacement::kWindow) form.controls = window_form_->controls;
+  form_layout_ = {};
+  return *answer;
+}
+
+void SdlPlatform::show_window_form() {
+  if (window_form_) show_form(*window_form_, FormPlacement::kWindow, false, std::nullopt, nullptr);
+}
+
+void SdlPlatform::modal_loop(const std::function<bool(std::optional<ModalKey>)>& frame,
+                             const std::function<bool()>& waiting) {
   SDL_Window* window = window_.get();
   // The player could not answer a box in a window that is not shown.
   if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
-  const BoxContent content{kind, choices, caption, text};
   box_open_ = true;
-  box_layout_ = {};
   imgui_->sync_mouse();
-  std::optional<BoxAnswer> request;
-  std::optional<BoxAnswer> answer;
+  std::optional<ModalKey> key;
   int settle = kSettleFrames;
   for (;;) {
     imgui_->begin_frame();
-    answer = show_message_box(content, request, &box_layout_);
+    const bool done = frame(key);
     imgui_->end_frame();
-    if (answer) break;
+    if (done) break;
     redraw();
     SDL_Event e;
     if (settle > 0) {
       --settle;
       if (!SDL_PollEvent(&e)) continue;
     } else {
-      if (box_hook_) box_hook_();
+      if (waiting && waiting() && !key) {
+        key = ModalKey::kDismiss;
+        continue;
+      }
       if (options_.exit_after_ms && now_ms() - started_ms_ >= *options_.exit_after_ms) {
         exit_process(124);
       }
@@ -591,20 +661,22 @@ BoxAnswer SdlPlatform::window_box(BoxKind kind, std::span<const BoxChoice> choic
     settle = kSettleFrames;
     bool closed = false;
     do {
-      if (const auto given = box_event(e, choices, closed); given && !request) request = given;
+      if (const auto given = modal_event(e, closed); given && !key) key = given;
     } while (SDL_PollEvent(&e));
   }
   box_open_ = false;
-  box_layout_ = {};
+  // The last frame held the box; what stays under it is drawn once more without it.
+  if (window_form_) {
+    imgui_->begin_frame();
+    show_window_form();
+    imgui_->end_frame();
+  }
   // ImGui showed its own pointer over the box; the engine's comes back, hidden or not.
   if (cursor_) window_set_cursor(*cursor_);
   redraw();
-  return *answer;
 }
 
-std::optional<BoxAnswer> SdlPlatform::box_event(const SDL_Event& e,
-                                                std::span<const BoxChoice> choices, bool& closed) {
-  const BoxAnswer dismissed = choices.back().answer;
+std::optional<ModalKey> SdlPlatform::modal_event(const SDL_Event& e, bool& closed) {
   // Releases still reach the engine, so that it does not hold on to a key or button it saw
   // pressed before the box; nothing else of the player's input does while the box is open.
   bool stale = false;
@@ -613,7 +685,7 @@ std::optional<BoxAnswer> SdlPlatform::box_event(const SDL_Event& e,
       // Closing the window brings a quit along, which the box has answered already. A quit of
       // its own is a signal to end: the engine hears it once the box is gone.
       translate(e, closed, stale);
-      return dismissed;
+      return ModalKey::kDismiss;
     case SDL_WINDOWEVENT:
       if (status_id_ != 0 && e.window.windowID == status_id_) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) paint_status();
@@ -622,7 +694,7 @@ std::optional<BoxAnswer> SdlPlatform::box_event(const SDL_Event& e,
       if (e.window.windowID != window_id_) return std::nullopt;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         closed = true;
-        return dismissed;
+        return ModalKey::kDismiss;
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
           e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -638,9 +710,9 @@ std::optional<BoxAnswer> SdlPlatform::box_event(const SDL_Event& e,
       switch (e.key.keysym.sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-          return choices.front().answer;
+          return ModalKey::kDefault;
         case SDLK_ESCAPE:
-          return dismissed;
+          return ModalKey::kDismiss;
         default:
           return std::nullopt;
       }
