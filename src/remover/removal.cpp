@@ -127,7 +127,7 @@ void delete_ini_section(const RemovalTarget& t) {
   const auto file = ini_file(t.env);
   if (!file || !component(t, "INI_FILE", *file, "the INI entry")) return;
   const auto section = ini_section(t.env);
-  if (!section) return;
+  if (!section || !component(t, "INI_SECTION", *section, "the INI entry")) return;
   const FolderFd folder = FolderFd::open(t.places.ini_folder);
   for (const FolderEntry& e : folder_find(folder, *file)) {
     std::string error;

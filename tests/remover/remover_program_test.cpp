@@ -69,6 +69,7 @@ TEST(RemoverProgramTest, HelpAndBadCommandLines) {
   };
   for (const auto& args : bad) EXPECT_EQ(home.run(args).code, 2) << args.front();
   EXPECT_EQ(home.headless({home.dir / "nowhere"}).code, 1);
+  EXPECT_EQ(home.run({"--install", home.home()}).code, 1);  // no install.env there
 }
 
 TEST(RemoverProgramTest, TheReadmeButtonIsThereOnlyWhenNamed) {
@@ -257,8 +258,9 @@ TEST(RemoverProgramTest, HostilePatternsAndLinksDeleteOnlyInsideTheGameFolder) {
   write_file(outside + "/folder/inner.txt", "keep");
   write_file(home.dir / "x", "keep");
   const std::string env =
-      "TITLEBAR 雪/悪\nREG_GLOBAL ..\nREG_LOCAL x\n[delfiles]\n..\\victim\n" + outside +
-      "/victim\nC:\\x\na\\b\\*.*\nlinkdir\\*.*\nlinkdir\\inner.txt\n" + "*.*\n-\n";
+      "TITLEBAR 雪/悪\nREG_GLOBAL ..\nREG_LOCAL x\nINI_FILE a.ini\nINI_SECTION a\\b\n"
+      "[delfiles]\n..\\victim\n" +
+      outside + "/victim\nC:\\x\na\\b\\*.*\nlinkdir\\*.*\nlinkdir\\inner.txt\n" + "*.*\n-\n";
   const std::string game = home.game("Game", env);
   write_file(home.home() + "/victim", "keep");
   write_file(game + "/a/b/deep.txt", "keep");
@@ -273,6 +275,7 @@ TEST(RemoverProgramTest, HostilePatternsAndLinksDeleteOnlyInsideTheGameFolder) {
   }
   EXPECT_THAT(run.err, HasSubstr("TITLEBAR \"雪/悪\""));
   EXPECT_THAT(run.err, HasSubstr("REG_GLOBAL \"..\""));
+  EXPECT_THAT(run.err, HasSubstr("INI_SECTION \"a\\b\""));
   // The links themselves matched "*.*" and are gone; what they pointed to is untouched.
   struct stat st {};
   EXPECT_NE(::lstat((game + "/linkdir").c_str(), &st), 0);
