@@ -1,5 +1,6 @@
 #include "common/keyvalue.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -41,6 +42,18 @@ std::optional<std::pair<std::string, std::string>> parse_key_value_line(std::str
     if (sjis_char_len(value, i) == 1 && value[i] == '|') value[i] = ' ';
   }
   return std::make_pair(std::move(key), std::move(value));
+}
+
+LineReader memory_line_reader(std::string_view text) {
+  return [text, at = size_t{0}](std::string& line) mutable {
+    if (at >= text.size()) return false;
+    const size_t newline = text.find('\n', at);
+    const size_t end = std::min(newline == std::string_view::npos ? text.size() : newline + 1,
+                                at + kKeyValueLineMax);
+    line.assign(text.substr(at, end - at));
+    at = end;
+    return true;
+  };
 }
 
 KeyValueList read_key_values(const LineReader& next_line) {

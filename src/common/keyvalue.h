@@ -32,6 +32,9 @@ struct KeyValueList {
 // bytes; false at the end of the file.
 using LineReader = std::function<bool(std::string& line)>;
 
+// The lines of a text held in memory, cut in the same pieces. `text` must outlive the reader.
+LineReader memory_line_reader(std::string_view text);
+
 KeyValueList read_key_values(const LineReader& next_line);
 // One line of such a file: the key and value, or nullopt for a comment or a line without value.
 std::optional<std::pair<std::string, std::string>> parse_key_value_line(std::string_view line);

@@ -7,8 +7,10 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 extern char** environ;
@@ -46,6 +48,14 @@ std::optional<uint64_t> available_memory_bytes() {
   return static_cast<uint64_t>(info.freeram) * info.mem_unit;
 }
 
+std::string own_program_path() {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return std::string();
+  path.resize(static_cast<size_t>(n));
+  return path;
+}
+
 std::string runtime_dir() {
   if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return dir;
   const char* tmp = std::getenv("TMPDIR");
@@ -65,19 +75,31 @@ PosixServices::~PosixServices() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-bool PosixServices::instance_lock(const std::string& name) {
+PosixServices::Lock PosixServices::instance_lock_checked(const std::string& name,
+                                                         std::string* error) {
   const std::string folder = runtime_dir();
-  if (folder.empty()) return true;  // nowhere safe to keep a lock: do not refuse the player
+  if (folder.empty()) {
+    if (error) *error = "no private folder for the lock ($XDG_RUNTIME_DIR or the temporary folder)";
+    return Lock::kFailed;
+  }
   const std::string path = folder + "/vostel-" + name + ".lock";
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return true;
+  if (fd < 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return Lock::kFailed;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    return false;
+    return Lock::kTaken;
   }
   if (lock_fd_ >= 0) ::close(lock_fd_);
   lock_fd_ = fd;
-  return true;
+  return Lock::kHeld;
+}
+
+bool PosixServices::instance_lock(const std::string& name) {
+  // Nowhere safe to keep a lock: do not refuse the player.
+  return instance_lock_checked(name, nullptr) != Lock::kTaken;
 }
 
 bool PosixServices::launch(const std::string& program, const std::vector<std::string>& args) {

@@ -15,7 +15,12 @@ class PosixServices {
   PosixServices& operator=(const PosixServices&) = delete;
   ~PosixServices();
 
-  // An exclusive lock on "<runtime dir>/vostel-<name>.lock", held until the process ends.
+  enum class Lock { kHeld, kTaken, kFailed };
+  // An exclusive lock on "<runtime dir>/vostel-<name>.lock", held until the process ends. kFailed
+  // when the lock file cannot be made (`error` says where and why).
+  Lock instance_lock_checked(const std::string& name, std::string* error);
+  // The same for the engine, which runs on when no lock can be made: true unless another process
+  // holds it.
   bool instance_lock(const std::string& name);
   // posix_spawnp with an argument array; the child is not waited for.
   static bool launch(const std::string& program, const std::vector<std::string>& args);
@@ -40,6 +45,9 @@ int64_t unix_time_now();
 
 // Physical memory the system reports as available, in bytes; nullopt when it reports none.
 std::optional<uint64_t> available_memory_bytes();
+
+// The absolute path of the running program's file; empty when the system does not tell.
+std::string own_program_path();
 
 // The folder for per-session files: $XDG_RUNTIME_DIR, else a private folder (mode 0700) below
 // the temporary folder.

@@ -336,6 +336,7 @@ bool HeadlessPlatform::window_set_fullscreen(bool fullscreen, const DisplayMode*
   return true;
 }
 
+
 bool HeadlessPlatform::run_dialog(DialogDesc&) { return dialog_answer_; }
 
 std::optional<std::string> HeadlessPlatform::file_dialog(const FileDialogDesc& desc) {

@@ -58,6 +58,8 @@ class HeadlessPlatform : public Platform {
   // Answers for the next boxes, used before the policy.
   void queue_box_answer(BoxAnswer answer) { box_answers_.push_back(answer); }
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
+  // Adds a line of the program's own (one JSON object) to the box log, in order with the boxes.
+  void write_log_line(const std::string& json);
   // Adds timed events (times from the start of the run).
   void add_input(const std::vector<TimedEvent>& events);
   // Reads a timed input file; false with a message when it cannot be read or parsed.
@@ -120,7 +122,6 @@ class HeadlessPlatform : public Platform {
  private:
   BoxAnswer policy_answer(BoxKind kind, BoxButtons buttons);
   void write_box_log(const BoxRecord& record);
-  void write_log_line(const std::string& json);
 
   HeadlessOptions options_;
   PosixServices posix_;

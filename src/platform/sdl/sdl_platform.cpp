@@ -166,6 +166,7 @@ uint32_t SdlPlatform::event_time(uint32_t sdl_ticks) {
 // ---- Window -------------------------------------------------------------------------------
 
 void SdlPlatform::destroy_window() {
+  window_form_.reset();
   imgui_.reset();
   texture_.reset();
   renderer_.reset();
@@ -392,16 +393,16 @@ void SdlPlatform::draw() {
     SDL_RenderCopy(r, texture_.get(), nullptr, &dest);
   }
   if (!imgui_) return;
-  // A box or an open menu made its own frame; otherwise the strip is drawn as it stands, without
-  // the pointer, which belongs to the game outside the menu loop.
-  if (!box_open_ && !menu_open_) {
-    if (!strip_visible()) return;
+  // A box, a form or an open menu made its own frame; otherwise the strip is drawn as it stands,
+  // without the pointer, which belongs to the game outside the menu loop.
+  const bool strip = strip_visible();
+  if (!box_open_ && !menu_open_ && strip) {
     imgui_->forget_mouse();
     imgui_->begin_frame();
     show_menu_bar(menu_, false, &menu_spots_);
     imgui_->end_frame();
   }
-  imgui_->draw();
+  if (box_open_ || menu_open_ || window_form_ || strip) imgui_->draw();
 }
 
 void SdlPlatform::redraw() {
@@ -820,34 +821,105 @@ BoxAnswer SdlPlatform::system_box(BoxKind kind, std::span<const BoxChoice> choic
   return on_escape;  // closed with the window's close button
 }
 
-// A loop of its own, as a system box runs one: the engine waits inside message_box while the
-// window goes on painting the last frame with the box over it.
+// The engine waits inside message_box while the window goes on painting the last frame with the
+// box over it.
 BoxAnswer SdlPlatform::window_box(BoxKind kind, std::span<const BoxChoice> choices,
                                   const std::string& caption, const std::string& text) {
+  const BoxContent content{kind, choices, caption, text};
+  box_layout_ = {};
+  std::optional<BoxAnswer> request;
+  std::optional<BoxAnswer> answer;
+  modal_loop(
+      [&](std::optional<ModalKey> key) {
+        if (key && !request) {
+          request = *key == ModalKey::kDefault ? choices.front().answer : choices.back().answer;
+        }
+        show_window_form();
+        answer = show_message_box(content, request, &box_layout_);
+        return answer.has_value();
+      },
+      [&] {
+        if (box_hook_) box_hook_();
+        return false;
+      });
+  box_layout_ = {};
+  return *answer;
+}
+
+int32_t SdlPlatform::run_form(FormDesc& form, FormPlacement placement,
+                              const std::function<bool()>& waiting) {
+  if (placement == FormPlacement::kWindow) {
+    const int32_t w = std::max(1, form_pixels(form.width));
+    const int32_t h = std::max(1, form_pixels(form.height));
+    if (!window_ || client_w_ != w || client_h_ != h) {
+      WindowDesc desc;
+      desc.title = form.title;
+      desc.client_width = w;
+      desc.client_height = h;
+      if (!window_create(desc)) return form.cancel_id;
+    } else {
+      window_set_title(form.title);
+    }
+    // The controls sit at fixed places over the picture, which a larger window would scale.
+    SDL_SetWindowResizable(window_.get(), SDL_FALSE);
+    window_form_ = form;
+    const std::vector<uint8_t> frame = form_background(form);
+    present({frame.data(), w, h, w * 3}, {});
+  }
+  if (!imgui_ || !window_) {
+    std::fprintf(stderr, "vostel: cannot draw the dialog \"%s\"\n", form.title.c_str());
+    return form.cancel_id;
+  }
+  form_layout_ = {};
+  std::optional<int32_t> answer;
+  modal_loop(
+      [&](std::optional<ModalKey> key) {
+        if (placement == FormPlacement::kWindow) {
+          answer = show_form(*window_form_, placement, true, key, &form_layout_);
+        } else {
+          show_window_form();
+          answer = show_form(form, placement, true, key, &form_layout_);
+        }
+        return answer.has_value();
+      },
+      waiting);
+  if (placement == FormPlacement::kWindow) form.controls = window_form_->controls;
+  form_layout_ = {};
+  return *answer;
+}
+
+void SdlPlatform::show_window_form() {
+  if (window_form_) show_form(*window_form_, FormPlacement::kWindow, false, std::nullopt, nullptr);
+}
+
+void SdlPlatform::modal_loop(const std::function<bool(std::optional<ModalKey>)>& frame,
+                             const std::function<bool()>& waiting) {
   SDL_Window* window = window_.get();
   // The player could not answer a box in a window that is not shown.
   if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
-  const BoxContent content{kind, choices, caption, text};
   box_open_ = true;
-  box_layout_ = {};
   imgui_->sync_mouse();
-  std::optional<BoxAnswer> request;
-  std::optional<BoxAnswer> answer;
+  std::optional<ModalKey> key;
   int settle = kSettleFrames;
   for (;;) {
     imgui_->begin_frame();
     // The strip stays in its place under the box.
     if (strip_visible()) show_menu_bar(menu_, false, nullptr);
-    answer = show_message_box(content, request, &box_layout_);
+    const bool done = frame(key);
+    // A key is told once: a box keeps the first it heard, a form or chooser acts on it at once.
+    key.reset();
     imgui_->end_frame();
-    if (answer) break;
+    if (done) break;
     redraw();
     SDL_Event e;
     if (settle > 0) {
       --settle;
       if (!SDL_PollEvent(&e)) continue;
     } else {
-      if (box_hook_) box_hook_();
+      if (waiting && waiting() && !key) {
+        key = ModalKey::kDismiss;
+        continue;
+      }
       if (options_.exit_after_ms && now_ms() - started_ms_ >= *options_.exit_after_ms) {
         exit_process(124);
       }
@@ -857,67 +929,46 @@ BoxAnswer SdlPlatform::window_box(BoxKind kind, std::span<const BoxChoice> choic
     settle = kSettleFrames;
     bool closed = false;
     do {
-      if (const auto given = box_event(e, choices, closed); given && !request) request = given;
+      if (const auto given = modal_event(e, closed); given && !key) key = given;
     } while (SDL_PollEvent(&e));
   }
   box_open_ = false;
-  box_layout_ = {};
+  // The last frame held the box; what stays under it is drawn once more without it.
+  if (window_form_) {
+    imgui_->begin_frame();
+    show_window_form();
+    imgui_->end_frame();
+  }
   // ImGui showed its own pointer over the box; the engine's comes back, hidden or not.
   if (cursor_) window_set_cursor(*cursor_);
   redraw();
-  return *answer;
 }
 
 // The chooser waits as a message box does: its own loop, the window painting the last frame
 // under it, the player's input going to it alone.
 std::optional<std::string> SdlPlatform::file_dialog(const FileDialogDesc& desc) {
-  if (!imgui_ || box_open_) return std::nullopt;
-  static constexpr BoxChoice kChoices[] = {{BoxAnswer::kOk, "OK"}, {BoxAnswer::kCancel, "Cancel"}};
+  if (!imgui_ || !window_ || box_open_) return std::nullopt;
   FileChooser chooser = file_chooser_open(desc);
-  box_open_ = true;
-  imgui_->sync_mouse();
   SDL_StartTextInput();
+  // Return confirms the name typed so far; Escape and closing the window cancel.
   bool cancel = false;
-  bool confirm = false;
   std::optional<FileChoice> answer;
-  int settle = kSettleFrames;
-  for (;;) {
-    imgui_->begin_frame();
-    answer = show_file_chooser(chooser, cancel, confirm);
-    confirm = false;
-    imgui_->end_frame();
-    if (answer) break;
-    redraw();
-    SDL_Event e;
-    if (settle > 0) {
-      --settle;
-      if (!SDL_PollEvent(&e)) continue;
-    } else {
-      if (box_hook_) box_hook_();
-      if (options_.exit_after_ms && now_ms() - started_ms_ >= *options_.exit_after_ms) {
-        exit_process(124);
-      }
-      if (!SDL_WaitEventTimeout(&e, kBoxIdleMs)) continue;
-    }
-    settle = kSettleFrames;
-    bool closed = false;
-    do {
-      // Return presses the default button; Escape and closing the window cancel.
-      const std::optional<BoxAnswer> given = box_event(e, kChoices, closed);
-      if (given == BoxAnswer::kCancel) cancel = true;
-      if (given == BoxAnswer::kOk) confirm = true;
-    } while (SDL_PollEvent(&e));
-  }
+  modal_loop(
+      [&](std::optional<ModalKey> key) {
+        if (key == ModalKey::kDismiss) cancel = true;
+        const bool confirm = key == ModalKey::kDefault;
+        answer = show_file_chooser(chooser, cancel, confirm);
+        return answer.has_value();
+      },
+      [&] {
+        if (box_hook_) box_hook_();
+        return false;
+      });
   SDL_StopTextInput();
-  box_open_ = false;
-  if (cursor_) window_set_cursor(*cursor_);
-  redraw();
   return answer->path;
 }
 
-std::optional<BoxAnswer> SdlPlatform::box_event(const SDL_Event& e,
-                                                std::span<const BoxChoice> choices, bool& closed) {
-  const BoxAnswer dismissed = choices.back().answer;
+std::optional<ModalKey> SdlPlatform::modal_event(const SDL_Event& e, bool& closed) {
   // Releases still reach the engine, so that it does not hold on to a key or button it saw
   // pressed before the box; nothing else of the player's input does while the box is open.
   bool stale = false;
@@ -926,7 +977,7 @@ std::optional<BoxAnswer> SdlPlatform::box_event(const SDL_Event& e,
       // Closing the window brings a quit along, which the box has answered already. A quit of
       // its own is a signal to end: the engine hears it once the box is gone.
       translate(e, closed, stale);
-      return dismissed;
+      return ModalKey::kDismiss;
     case SDL_WINDOWEVENT:
       if (status_id_ != 0 && e.window.windowID == status_id_) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) paint_status();
@@ -935,7 +986,7 @@ std::optional<BoxAnswer> SdlPlatform::box_event(const SDL_Event& e,
       if (e.window.windowID != window_id_) return std::nullopt;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         closed = true;
-        return dismissed;
+        return ModalKey::kDismiss;
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
           e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -951,9 +1002,9 @@ std::optional<BoxAnswer> SdlPlatform::box_event(const SDL_Event& e,
       switch (e.key.keysym.sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-          return choices.front().answer;
+          return ModalKey::kDefault;
         case SDLK_ESCAPE:
-          return dismissed;
+          return ModalKey::kDismiss;
         default:
           return std::nullopt;
       }

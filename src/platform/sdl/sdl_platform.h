@@ -8,8 +8,10 @@
 // F10, Alt pressed alone) runs a loop of its own, as a window menu does: the engine waits inside
 // pump_events, no script runs, and the chosen item comes back as a menu-command event.
 //
-// Not built yet: the settings and file dialogs (Dear ImGui as well), the status window's text and
-// audio (streams mixed into one SDL audio device). Until then dialogs answer "cancelled" and audio
+// The removal program's dialogs are forms drawn the same way (form_view.h).
+//
+// Not built yet: the settings dialog (Dear ImGui as well), the status window's text and audio
+// (streams mixed into one SDL audio device). Until then that dialog answers "cancelled" and audio
 // reports that there is no device.
 #pragma once
 
@@ -22,9 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/form.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
 #include "platform/sdl/menu_bar.h"
+#include "platform/sdl/form_view.h"
 #include "platform/sdl/message_box.h"
 
 struct SDL_Window;
@@ -85,6 +89,19 @@ class SdlPlatform : public Platform {
   bool menu_open() const { return menu_open_; }
   // Where the open message box was drawn last, in window points.
   const BoxLayout& box_layout() const { return box_layout_; }
+  // Where the form that waits was drawn last, in window points.
+  const FormLayout& form_layout() const { return form_layout_; }
+
+  // ---- Forms (the removal program's dialogs) ----
+  // Shows `form` and waits until one of its buttons is pressed; its id. Return presses the default
+  // button, Escape and the close button the cancel button; ticked check boxes are written back. A
+  // window form makes the window its own size and title (not resizable) and stays drawn under the
+  // message boxes and popup forms that follow, taking no input, until another window form or
+  // window replaces it. `waiting` runs whenever the form waits for input once drawn; when it
+  // answers true the form ends as its cancel button ends it. Without a window that can draw
+  // forms, the answer is the cancel button at once.
+  int32_t run_form(FormDesc& form, FormPlacement placement,
+                   const std::function<bool()>& waiting = {});
 
   // ---- Platform ----
   uint32_t now_ms() override;
@@ -139,10 +156,6 @@ class SdlPlatform : public Platform {
                        const std::string& text);
   BoxAnswer window_box(BoxKind kind, std::span<const BoxChoice> choices, const std::string& caption,
                        const std::string& text);
-  // One event while a box is open; the answer when the event gives one. `closed` carries across
-  // one batch of events, as in translate.
-  std::optional<BoxAnswer> box_event(const SDL_Event& e, std::span<const BoxChoice> choices,
-                                     bool& closed);
   // The menu loop: runs until the player chose an item or closed the menu. `trigger` is the
   // press on the strip that opened it; `open_first` opens the first menu (keyboard).
   void menu_loop(const SDL_Event* trigger, bool open_first);
@@ -157,6 +170,16 @@ class SdlPlatform : public Platform {
   int32_t strip_pixels() const;
   // Fits the window to the client area and the strip.
   void fit_window();
+  // A loop of its own, as a system box or dialog runs one: ImGui frames over the last picture
+  // until `frame` (called between the layer's begin and end with the key pressed since the last
+  // frame, if any) answers true. `waiting` runs each time the loop waits for input; true ends the wait as Escape does.
+  void modal_loop(const std::function<bool(std::optional<ModalKey>)>& frame,
+                  const std::function<bool()>& waiting);
+  // One event while a box, form or chooser is open; the key when the event gives one. `closed` carries
+  // across one batch of events, as in translate.
+  std::optional<ModalKey> modal_event(const SDL_Event& e, bool& closed);
+  // The window form, taking no input, in the ImGui frame being built.
+  void show_window_form();
   // Draws the last frame into the back buffer; `present` shows it.
   void draw();
   void redraw();
@@ -200,12 +223,14 @@ class SdlPlatform : public Platform {
   std::vector<std::string> dropping_;
   std::deque<Event> ready_;
   std::vector<MenuItem> menu_;
-  bool box_open_ = false;        // the picture has a message box over it
+  bool box_open_ = false;        // the picture has a message box, form or chooser over it
   bool menu_open_ = false;       // the menu loop runs
   bool strip_revealed_ = false;  // full screen: the pointer touched the top edge
   bool alt_alone_ = false;       // Alt is down and nothing else was pressed since
   std::vector<MenuSpot> menu_spots_;
   BoxLayout box_layout_;
+  std::optional<FormDesc> window_form_;  // drawn over the picture whenever the window is drawn
+  FormLayout form_layout_;
   std::function<void()> box_hook_;
 };
 
