@@ -18,7 +18,6 @@
 // Every handler ends in a dispatch jump of its own, which the processor predicts from that
 // handler's history; CMakeLists.txt keeps GCC from merging them.
 #include <array>
-#include <cstring>
 #include <iterator>
 
 #include "script/debugger.h"
@@ -105,9 +104,10 @@ enum Fast : uint8_t {
   kFuseElementAssign1,  // local indices, element assignment: `a[i][j] op= v`
   kFuseElementAssign2,
   kFuseElementAssign3,
-  kFuseString,      // string literal, removed store into a local: `t = "..."`
-  kFuseConcat,      // string literal, removed concatenation onto a local: `t += "..."`
-  kJumpToLoopTest,  // a jump to a kFuseBranchLtLiteral: the end of a counting loop
+  kFuseString,       // string literal, removed store into a local: `t = "..."`
+  kFuseConcat,       // string literal, removed concatenation onto a local: `t += "..."`
+  kFuseConcatLocal,  // `t = t + "..."` on a local
+  kJumpToLoopTest,   // a jump to a kFuseBranchLtLiteral: the end of a counting loop
   kFastCount,
 };
 
@@ -267,10 +267,23 @@ uint8_t element_fusion(const uint8_t* p, const uint8_t* end) {
   return kLeave;
 }
 
+// A load of a string local, a string literal, their concatenation and its removed store into the
+// same local: `t = t + "..."`.
+bool is_local_concatenation(const uint8_t* p, const uint8_t* end) {
+  if (end - p < 14 || rd16(p) != kOpLoad || !names_local(p) || (flags_of(p) & 0x071F) != 0x0200 ||
+      rd16(p + 10) != kOpPushString) {
+    return false;
+  }
+  const uint8_t* q = p + 14 + rd16(p + 12);
+  return end - q >= 12 && rd16(q) == kOpAddString && rd16(q + 2) == kOpAssignPopString &&
+         names_local(q + 2) && rd16(q + 10) == rd16(p + 8);
+}
+
 // How the fast path runs the instruction at p: a plain kind, a fused sequence, or kLeave. A
 // fused sequence is only chosen where its first instruction has a plain kind of its own, which
-// its handler falls back to.
+// its handler falls back to, or where its handler leaves the fast path at once.
 uint8_t analyse(const uint8_t* p, const uint8_t* begin, const uint8_t* end) {
+  if (is_local_concatenation(p, end)) return kFuseConcatLocal;
   const uint8_t plain = plain_kind(p, begin, end);
   if (plain == kLeave) return kLeave;
   if (plain == kPushString) {
@@ -540,6 +553,7 @@ void run_fast(Engine& engine, ScriptThread& t, uint64_t& budget_out) {
                                         &&fuse_element_assign3,
                                         &&fuse_string,
                                         &&fuse_concat,
+                                        &&fuse_concat_local,
                                         &&jump_to_loop_test};
   static_assert(std::size(kLabels) == kFastCount);
 
@@ -1173,14 +1187,22 @@ fuse_concat : {
   ScriptValue* z = local(q + 2);
   if (!z || z->type != kTypeString) goto push_string;
   VOSTEL_FLUSH();
-  const std::string_view head = z->s->view();
-  const std::string_view tail = literal_text(pc);
-  ScriptString* joined = string_new(engine, static_cast<int32_t>(head.size() + tail.size() + 1));
-  if (!head.empty()) std::memcpy(joined->text, head.data(), head.size());
-  if (!tail.empty()) std::memcpy(joined->text + head.size(), tail.data(), tail.size());
+  ScriptString* joined = string_concat(engine, z->s->view(), literal_text(pc));
   string_unref(z->s);
   z->s = joined;
   pc = q + 10;
+  VOSTEL_DISPATCH();
+}
+
+fuse_concat_local : {
+  ScriptValue* z = local(pc + 2);
+  if (!z || z->type != kTypeString) goto leave;
+  const uint8_t* literal = pc + 10;
+  VOSTEL_FLUSH();
+  ScriptString* joined = string_concat(engine, z->s->view(), literal_text(literal));
+  string_unref(z->s);
+  z->s = joined;
+  pc += 10 + 4 + rd16(literal + 2) + 2 + 10;
   VOSTEL_DISPATCH();
 }
 

@@ -336,6 +336,11 @@ TEST(ScriptStatementShapeTest, StringLiteralsStoredIntoAndAppendedToLocals) {
       {R"(push.s "ab")", "s", R"(push.s "cd" | stp.add.s _x slot=0)", "abcd", 5},
       {R"(push.s "ab")", "s", R"(push.s "" | stp.add.s _x slot=0)", "ab", 3},
       {R"(push.s "")", "s", R"(push.s.raw "cd" | stp.add.s _x slot=0)", "cd", 3},
+      {R"(push.s "ab")", "s", R"(load.s _x slot=0 | push.s "cd" | add.s | stp.s _x slot=0)", "abcd",
+       5},
+      // Another local gets the result: this one keeps its text.
+      {R"(push.s "ab")", "s", R"(load.s _x slot=0 | push.s "cd" | add.s | stp.s _v slot=1)", "ab",
+       3},
       {R"(push.s "アイ")", "s",
        R"(push.s "ウ" | stp.add.s _x slot=0 | push.s "エ" | stp.add.s _x slot=0)", "アイウエ", 9},
   };
