@@ -35,8 +35,9 @@ enum Fast : uint8_t {
   kPushInt,
   kPushString,
   kPop,
-  kLoad,       // an integer variable, any increment mode
-  kLoadLocal,  // an integer local, no increment
+  kLoad,        // an integer variable, any increment mode
+  kLoadLocal,   // an integer local, no increment
+  kLoad2Local,  // two of them: the operands of a call or an operator that is not fused
   kStore,
   kCompound,  // a compound assignment of an integer variable, the value on the stack
   kJump,
@@ -83,13 +84,16 @@ enum Fast : uint8_t {
   kFusePushSub,
   // The same with every variable a local, which loops use most: no scope to look at.
   kFuseBranchLocal,
-  kFuseBranchLtLocal,
+  kFuseBranchLtLocal,    // local < local
   kFuseBranchLtLiteral,  // local < literal, jump if false: the test of a counting loop
   kFuseStoreLocal,
-  kFuseStoreAddLocal,
+  kFuseStoreAddLocal,    // `x = a + b`
+  kFuseStoreAddLiteral,  // `x = a + 1`
   kFuseStoreSubLocal,
+  kFuseStoreSubLiteral,
   kFusePushLocal,
   kFusePushAddLocal,
+  kFusePushAddLiteral,
   // ---- Statements as the compiler writes them.
   kFuseAssign,  // operand, assignment with the result removed: `x op= a;`
   kFuseAddAssign,
@@ -282,7 +286,7 @@ bool is_local_concatenation(const uint8_t* p, const uint8_t* end) {
 // How the fast path runs the instruction at p: a plain kind, a fused sequence, or kLeave. A
 // fused sequence is only chosen where its first instruction has a plain kind of its own, which
 // its handler falls back to, or where its handler leaves the fast path at once.
-uint8_t analyse(const uint8_t* p, const uint8_t* begin, const uint8_t* end) {
+uint8_t shape_at(const uint8_t* p, const uint8_t* begin, const uint8_t* end) {
   if (is_local_concatenation(p, end)) return kFuseConcatLocal;
   const uint8_t plain = plain_kind(p, begin, end);
   if (plain == kLeave) return kLeave;
@@ -321,9 +325,8 @@ uint8_t analyse(const uint8_t* p, const uint8_t* begin, const uint8_t* end) {
   const bool locals = names_local(p) && (second == 6 || names_local(p + 10));
   q += 2;
   if (is_conditional_jump(q, begin, end)) {
-    if (locals && op == kOpLtInt) {
-      return second == 6 && rd16(q) == kOpJumpIfFalse ? kFuseBranchLtLiteral : kFuseBranchLtLocal;
-    }
+    if (locals && op == kOpLtInt && second == 10) return kFuseBranchLtLocal;
+    if (locals && op == kOpLtInt && rd16(q) == kOpJumpIfFalse) return kFuseBranchLtLiteral;
     if (locals) return kFuseBranchLocal;
     switch (op) {
       case kOpLtInt:
@@ -344,14 +347,22 @@ uint8_t analyse(const uint8_t* p, const uint8_t* begin, const uint8_t* end) {
   }
   if (end - q >= 10 && rd16(q) == kOpAssignPopInt) {
     if (locals && names_local(q)) {
-      return op == kOpAddInt   ? kFuseStoreAddLocal
-             : op == kOpSubInt ? kFuseStoreSubLocal
-                               : kFuseStoreLocal;
+      if (op == kOpAddInt) return second == 10 ? kFuseStoreAddLocal : kFuseStoreAddLiteral;
+      if (op == kOpSubInt) return second == 10 ? kFuseStoreSubLocal : kFuseStoreSubLiteral;
+      return kFuseStoreLocal;
     }
     return op == kOpAddInt ? kFuseStoreAdd : op == kOpSubInt ? kFuseStoreSub : kFuseStore;
   }
-  if (locals) return op == kOpAddInt ? kFusePushAddLocal : kFusePushLocal;
+  if (locals && op == kOpAddInt) return second == 10 ? kFusePushAddLocal : kFusePushAddLiteral;
+  if (locals) return kFusePushLocal;
   return op == kOpAddInt ? kFusePushAdd : op == kOpSubInt ? kFusePushSub : kFusePush;
+}
+
+// The same, and two local loads in a row where neither starts a longer shape.
+uint8_t analyse(const uint8_t* p, const uint8_t* begin, const uint8_t* end) {
+  const uint8_t kind = shape_at(p, begin, end);
+  if (kind == kLoadLocal && shape_at(p + 10, begin, end) == kLoadLocal) return kLoad2Local;
+  return kind;
 }
 
 // ---- Integer semantics, inlined into each handler so that its branches are its own ----
@@ -488,6 +499,7 @@ void run_fast(Engine& engine, ScriptThread& t, uint64_t& budget_out) {
                                         &&pop,
                                         &&load,
                                         &&load_local,
+                                        &&load2_local,
                                         &&store,
                                         &&compound,
                                         &&jump,
@@ -535,9 +547,12 @@ void run_fast(Engine& engine, ScriptThread& t, uint64_t& budget_out) {
                                         &&fuse_branch_lt_literal,
                                         &&fuse_store_local,
                                         &&fuse_store_add_local,
+                                        &&fuse_store_add_literal,
                                         &&fuse_store_sub_local,
+                                        &&fuse_store_sub_literal,
                                         &&fuse_push_local,
                                         &&fuse_push_add_local,
+                                        &&fuse_push_add_literal,
                                         &&fuse_assign,
                                         &&fuse_add_assign,
                                         &&fuse_assign_local,
@@ -736,6 +751,19 @@ load_local : {
   VOSTEL_DISPATCH();
 }
 
+load2_local : {
+  const ScriptValue* a = local(pc + 2);
+  const ScriptValue* b = local(pc + 12);
+  if (!a || !b || (a->type | b->type) != kTypeInt || top + 1 >= cap) goto load_local;
+  stk[top].type = kTypeInt;
+  stk[top].i = a->i;
+  stk[top + 1].type = kTypeInt;
+  stk[top + 1].i = b->i;
+  top += 2;
+  pc += 20;
+  VOSTEL_DISPATCH();
+}
+
 store : {
   if (top <= base || stk[top - 1].type != kTypeInt) goto leave;
   ScriptValue* v = cell(pc + 2);
@@ -840,16 +868,15 @@ ret : {
 }
 
 args : {
-  // Only the plain case: at least the declared arguments, each of the declared type.
+  // Only the plain case: the count below the frame says at least the declared arguments, which
+  // lie below it (the first on top), each of the declared type.
   const uint32_t n = rd16(pc + 2);
-  if (base < 1) goto leave;
-  const ScriptValue& count = stk[base - 1];
-  if (count.type != kTypeInt || count.i < static_cast<int32_t>(n) ||
-      static_cast<int64_t>(base) - 1 - n < 0) {
-    goto leave;
-  }
-  for (uint32_t i = 1; i <= n; ++i) {
-    if (pc[3 + i] != stk[base - 1 - i].type) goto leave;
+  if (static_cast<uint32_t>(base) <= n) goto leave;
+  const ScriptValue* arg = &stk[base - 1];
+  if (arg->type != kTypeInt || arg->i < static_cast<int32_t>(n)) goto leave;
+  for (const uint8_t *type = pc + 4, *types_end = pc + 4 + n; type != types_end; ++type) {
+    --arg;
+    if (*type != arg->type) goto leave;
   }
   pc += 4 + n;
   VOSTEL_DISPATCH();
@@ -945,8 +972,9 @@ builtin : {
   // ---- Fused expressions.
 
 // The two operands of a fused expression: the variable x and the literal or variable y; q ends
-// up after the operator.
-#define VOSTEL_FUSED_OPERANDS(CELL)             \
+// up after the operator. OPERANDS_ANY reads them through `cell`, OPERANDS_LOCALS through `local`,
+// both looking at the form of y; OPERANDS_LOCAL_LOCAL and OPERANDS_LOCAL_LITERAL know it.
+#define VOSTEL_OPERANDS(CELL)                   \
   const ScriptValue* fa = CELL(pc + 2);         \
   if (!fa || fa->type != kTypeInt) goto load;   \
   const uint8_t* q = pc + 10;                   \
@@ -962,6 +990,21 @@ builtin : {
   }                                             \
   const int32_t x = fa->i;                      \
   q += 2
+#define OPERANDS_ANY VOSTEL_OPERANDS(cell)
+#define OPERANDS_LOCALS VOSTEL_OPERANDS(local)
+#define OPERANDS_LOCAL_LOCAL                                      \
+  const ScriptValue* fa = local(pc + 2);                          \
+  const ScriptValue* fb = local(pc + 12);                         \
+  if (!fa || !fb || (fa->type | fb->type) != kTypeInt) goto load; \
+  const int32_t x = fa->i;                                        \
+  const int32_t y = fb->i;                                        \
+  const uint8_t* q = pc + 22
+#define OPERANDS_LOCAL_LITERAL                \
+  const ScriptValue* fa = local(pc + 2);      \
+  if (!fa || fa->type != kTypeInt) goto load; \
+  const int32_t x = fa->i;                    \
+  const int32_t y = rdi32(pc + 12);           \
+  const uint8_t* q = pc + 18
 
 // The conditional jump at q after a test of `truth`.
 #define VOSTEL_BRANCH(truth_expr, FALLBACK)          \
@@ -977,54 +1020,57 @@ builtin : {
     VOSTEL_DISPATCH();                               \
   }
 
-#define VOSTEL_FUSE_BRANCH(label, CELL, truth_expr) \
-  label : {                                         \
-    VOSTEL_FUSED_OPERANDS(CELL);                    \
-    VOSTEL_BRANCH(truth_expr, load)                 \
+#define VOSTEL_FUSE_BRANCH(label, OPERANDS, truth_expr) \
+  label : {                                             \
+    OPERANDS;                                           \
+    VOSTEL_BRANCH(truth_expr, load)                     \
   }
 
-#define VOSTEL_FUSE_STORE(label, CELL, expr)   \
-  label : {                                    \
-    VOSTEL_FUSED_OPERANDS(CELL);               \
-    ScriptValue* z = CELL(q + 2);              \
-    if (!z || z->type > kTypeFloat) goto load; \
-    z->type = kTypeInt;                        \
-    z->i = (expr);                             \
-    pc = const_cast<uint8_t*>(q) + 10;         \
-    VOSTEL_DISPATCH();                         \
+#define VOSTEL_FUSE_STORE(label, OPERANDS, CELL, expr) \
+  label : {                                            \
+    OPERANDS;                                          \
+    ScriptValue* z = CELL(q + 2);                      \
+    if (!z || z->type > kTypeFloat) goto load;         \
+    z->type = kTypeInt;                                \
+    z->i = (expr);                                     \
+    pc = const_cast<uint8_t*>(q) + 10;                 \
+    VOSTEL_DISPATCH();                                 \
   }
 
-#define VOSTEL_FUSE_PUSH(label, CELL, expr) \
-  label : {                                 \
-    VOSTEL_FUSED_OPERANDS(CELL);            \
-    if (top >= cap) goto load;              \
-    stk[top].type = kTypeInt;               \
-    stk[top].i = (expr);                    \
-    ++top;                                  \
-    pc = const_cast<uint8_t*>(q);           \
-    VOSTEL_DISPATCH();                      \
+#define VOSTEL_FUSE_PUSH(label, OPERANDS, expr) \
+  label : {                                     \
+    OPERANDS;                                   \
+    if (top >= cap) goto load;                  \
+    stk[top].type = kTypeInt;                   \
+    stk[top].i = (expr);                        \
+    ++top;                                      \
+    pc = const_cast<uint8_t*>(q);               \
+    VOSTEL_DISPATCH();                          \
   }
 
-  VOSTEL_FUSE_BRANCH(fuse_branch, cell, int_operator(rd16(q - 2), x, y) != 0)
-  VOSTEL_FUSE_BRANCH(fuse_branch_lt, cell, x < y)
-  VOSTEL_FUSE_BRANCH(fuse_branch_le, cell, x <= y)
-  VOSTEL_FUSE_BRANCH(fuse_branch_gt, cell, x > y)
-  VOSTEL_FUSE_BRANCH(fuse_branch_ge, cell, x >= y)
-  VOSTEL_FUSE_BRANCH(fuse_branch_eq, cell, x == y)
-  VOSTEL_FUSE_BRANCH(fuse_branch_ne, cell, x != y)
-  VOSTEL_FUSE_STORE(fuse_store, cell, int_operator(rd16(q - 2), x, y))
-  VOSTEL_FUSE_STORE(fuse_store_add, cell, wrap_add(x, y))
-  VOSTEL_FUSE_STORE(fuse_store_sub, cell, wrap_sub(x, y))
-  VOSTEL_FUSE_PUSH(fuse_push, cell, int_operator(rd16(q - 2), x, y))
-  VOSTEL_FUSE_PUSH(fuse_push_add, cell, wrap_add(x, y))
-  VOSTEL_FUSE_PUSH(fuse_push_sub, cell, wrap_sub(x, y))
-  VOSTEL_FUSE_BRANCH(fuse_branch_local, local, int_operator(rd16(q - 2), x, y) != 0)
-  VOSTEL_FUSE_BRANCH(fuse_branch_lt_local, local, x < y)
-  VOSTEL_FUSE_STORE(fuse_store_local, local, int_operator(rd16(q - 2), x, y))
-  VOSTEL_FUSE_STORE(fuse_store_add_local, local, wrap_add(x, y))
-  VOSTEL_FUSE_STORE(fuse_store_sub_local, local, wrap_sub(x, y))
-  VOSTEL_FUSE_PUSH(fuse_push_local, local, int_operator(rd16(q - 2), x, y))
-  VOSTEL_FUSE_PUSH(fuse_push_add_local, local, wrap_add(x, y))
+  VOSTEL_FUSE_BRANCH(fuse_branch, OPERANDS_ANY, int_operator(rd16(q - 2), x, y) != 0)
+  VOSTEL_FUSE_BRANCH(fuse_branch_lt, OPERANDS_ANY, x < y)
+  VOSTEL_FUSE_BRANCH(fuse_branch_le, OPERANDS_ANY, x <= y)
+  VOSTEL_FUSE_BRANCH(fuse_branch_gt, OPERANDS_ANY, x > y)
+  VOSTEL_FUSE_BRANCH(fuse_branch_ge, OPERANDS_ANY, x >= y)
+  VOSTEL_FUSE_BRANCH(fuse_branch_eq, OPERANDS_ANY, x == y)
+  VOSTEL_FUSE_BRANCH(fuse_branch_ne, OPERANDS_ANY, x != y)
+  VOSTEL_FUSE_STORE(fuse_store, OPERANDS_ANY, cell, int_operator(rd16(q - 2), x, y))
+  VOSTEL_FUSE_STORE(fuse_store_add, OPERANDS_ANY, cell, wrap_add(x, y))
+  VOSTEL_FUSE_STORE(fuse_store_sub, OPERANDS_ANY, cell, wrap_sub(x, y))
+  VOSTEL_FUSE_PUSH(fuse_push, OPERANDS_ANY, int_operator(rd16(q - 2), x, y))
+  VOSTEL_FUSE_PUSH(fuse_push_add, OPERANDS_ANY, wrap_add(x, y))
+  VOSTEL_FUSE_PUSH(fuse_push_sub, OPERANDS_ANY, wrap_sub(x, y))
+  VOSTEL_FUSE_BRANCH(fuse_branch_local, OPERANDS_LOCALS, int_operator(rd16(q - 2), x, y) != 0)
+  VOSTEL_FUSE_BRANCH(fuse_branch_lt_local, OPERANDS_LOCAL_LOCAL, x < y)
+  VOSTEL_FUSE_STORE(fuse_store_local, OPERANDS_LOCALS, local, int_operator(rd16(q - 2), x, y))
+  VOSTEL_FUSE_STORE(fuse_store_add_local, OPERANDS_LOCAL_LOCAL, local, wrap_add(x, y))
+  VOSTEL_FUSE_STORE(fuse_store_add_literal, OPERANDS_LOCAL_LITERAL, local, wrap_add(x, y))
+  VOSTEL_FUSE_STORE(fuse_store_sub_local, OPERANDS_LOCAL_LOCAL, local, wrap_sub(x, y))
+  VOSTEL_FUSE_STORE(fuse_store_sub_literal, OPERANDS_LOCAL_LITERAL, local, wrap_sub(x, y))
+  VOSTEL_FUSE_PUSH(fuse_push_local, OPERANDS_LOCALS, int_operator(rd16(q - 2), x, y))
+  VOSTEL_FUSE_PUSH(fuse_push_add_local, OPERANDS_LOCAL_LOCAL, wrap_add(x, y))
+  VOSTEL_FUSE_PUSH(fuse_push_add_literal, OPERANDS_LOCAL_LITERAL, wrap_add(x, y))
 
 fuse_branch_lt_literal : {
   const ScriptValue* x = local(pc + 2);
@@ -1216,7 +1262,11 @@ fuse_concat_local : {
 #undef VOSTEL_FUSE_STORE
 #undef VOSTEL_FUSE_BRANCH
 #undef VOSTEL_BRANCH
-#undef VOSTEL_FUSED_OPERANDS
+#undef OPERANDS_LOCAL_LITERAL
+#undef OPERANDS_LOCAL_LOCAL
+#undef OPERANDS_LOCALS
+#undef OPERANDS_ANY
+#undef VOSTEL_OPERANDS
 #undef VOSTEL_INT_OP
 #undef VOSTEL_FLUSH
 #undef VOSTEL_DISPATCH
