@@ -1,7 +1,7 @@
 # The usual commands. Each one installs what it needs first.
 #   make demo   build and run the engine on the bundled demo game
 #   make test   build with warnings as errors, AddressSanitizer and UBSan, run every test
-#   make bench  release build, run the benchmarks
+#   make bench  release build, run the benchmarks (with instruction counts when valgrind is there)
 #   make fuzz   build the fuzz targets with Clang, run each for FUZZ_SECONDS
 #   make build  release build only
 #   make clean  remove every build folder
@@ -48,6 +48,7 @@ demo: build
 
 bench: build
 	$(RELEASE_DIR)/bench/vostel_bench
+	bench/instructions $(RELEASE_DIR)/bench/interp_count
 	bench/idle-cpu $(RELEASE_DIR)/apps/vostel headless 10
 
 fuzz: deps

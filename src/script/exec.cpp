@@ -87,6 +87,8 @@ void exec_call(Ctx& c, bool discard) {
   open_call(c.engine, argc, target);
 }
 
+}  // namespace
+
 void exec_builtin(Ctx& c, bool discard) {
   if (!c.operands(6)) return truncated(c);
   const uint32_t hash = rd32(c.ops);
@@ -123,6 +125,8 @@ void exec_builtin(Ctx& c, bool discard) {
   if (f.top < args_start) f.top = args_start;  // a handler that took too much
   pass_result(*thread, args_start, f.top, discard);
 }
+
+namespace {
 
 // ---- Control flow ----
 
@@ -503,7 +507,11 @@ void execute(Engine& engine) {
   if (!thread->frame().code) exec::do_return(engine);
   uint64_t budget = in.instruction_budget;
   while (in.turn_end == kTurnRun) {
-    if (in.fast_path) exec::run_fast(in, *thread, budget);
+    if (in.fast_path) {
+      exec::run_fast(engine, *thread, budget);
+      // The fast path also calls built-ins, which may end the turn.
+      if (in.turn_end != kTurnRun) break;
+    }
     if (budget != 0 && --budget == 0) {
       ++in.budget_yields;
       in.turn_end = kTurnYield;

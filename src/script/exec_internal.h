@@ -145,7 +145,10 @@ void fault(Ctx& c, const char* utf8_text);
 
 // Runs the common instructions of the current thread until one needs the general path (or only
 // one instruction of the budget is left); the frame's code and top are written back.
-void run_fast(Interp& in, ScriptThread& thread, uint64_t& budget);
+void run_fast(Engine& engine, ScriptThread& thread, uint64_t& budget);
+
+// The built-in call instruction whose operands `c.ops` points at; the fast path runs it too.
+void exec_builtin(Ctx& c, bool discard);
 
 // Instruction groups, each returning false when the instruction was not theirs.
 bool exec_operator(Ctx& c, uint16_t op);

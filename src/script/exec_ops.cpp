@@ -145,9 +145,7 @@ bool exec_operator(Ctx& c, uint16_t op) {
       joined.type = kTypeString;
       const std::string_view x = as_text(a);
       const std::string_view y = as_text(b);
-      joined.s = string_new(c.engine, static_cast<int32_t>(x.size() + y.size() + 1));
-      if (!x.empty()) std::memcpy(joined.s->text, x.data(), x.size());
-      if (!y.empty()) std::memcpy(joined.s->text + x.size(), y.data(), y.size());
+      joined.s = string_concat(c.engine, x, y);
       c.drop();
       value_destroy(c.top());
       c.top() = joined;

@@ -324,13 +324,6 @@ void set_var_float(ScriptValue& var, float v) {
   var.f = v;
 }
 
-ScriptString* concat(Ctx& c, std::string_view a, std::string_view b) {
-  ScriptString* s = string_new(c.engine, static_cast<int32_t>(a.size() + b.size() + 1));
-  if (!a.empty()) std::memcpy(s->text, a.data(), a.size());
-  if (!b.empty()) std::memcpy(s->text + a.size(), b.data(), b.size());
-  return s;
-}
-
 void replace_top_with_string(Ctx& c, ScriptString* s) {
   string_ref(s);
   ScriptValue& top = c.top();
@@ -367,7 +360,7 @@ void exec_assign(Ctx& c, AssignOperator op, uint8_t type, bool removed) {
       set_var_float(*var, r);
       write_result_bits(c.top(), std::bit_cast<uint32_t>(r), kTypeFloat);
     } else {
-      ScriptString* joined = concat(c, as_text(*var), as_text(value));
+      ScriptString* joined = string_concat(c.engine, as_text(*var), as_text(value));
       value_destroy(*var);
       var->type = kTypeString;
       var->s = joined;
@@ -427,7 +420,7 @@ void exec_element_assign(Ctx& c, AssignOperator op, uint8_t element, bool remove
     string_unref(a->strings()[k]);
     a->strings()[k] = s;
   } else {
-    ScriptString* joined = concat(c, a->strings()[k]->view(), as_text(c.top()));
+    ScriptString* joined = string_concat(c.engine, a->strings()[k]->view(), as_text(c.top()));
     string_unref(a->strings()[k]);
     a->strings()[k] = joined;
     if (!removed) replace_top_with_string(c, joined);

@@ -1,6 +1,7 @@
 #include "script/memory.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "common/encoding.h"
 #include "platform/platform.h"
@@ -17,8 +18,24 @@ void out_of_memory(Engine& engine, const char* what) {
   end_program(engine, -1);
 }
 
+// Below this, zero blocks come from malloc and are cleared here: malloc hands out the blocks
+// freed last, which are at hand, and calloc passes them by. Above it, calloc's fresh pages are
+// zero already.
+constexpr size_t kClearedHere = 64 * 1024;
+
 void* mem_alloc(Engine& engine, size_t size) {
-  void* p = size <= kAllocationLimit ? std::calloc(1, size ? size : 1) : nullptr;
+  if (size >= kClearedHere) {
+    void* p = size <= kAllocationLimit ? std::calloc(1, size) : nullptr;
+    if (!p) out_of_memory(engine, "malloc");
+    return p;
+  }
+  void* p = mem_alloc_uninitialized(engine, size);
+  std::memset(p, 0, size);
+  return p;
+}
+
+void* mem_alloc_uninitialized(Engine& engine, size_t size) {
+  void* p = size <= kAllocationLimit ? std::malloc(size ? size : 1) : nullptr;
   if (!p) out_of_memory(engine, "malloc");
   return p;
 }

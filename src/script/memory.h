@@ -12,7 +12,10 @@ struct Engine;
 // hostile size must not take the machine's memory.
 inline constexpr size_t kAllocationLimit = size_t{1} << 30;
 
+// A block of zero bytes.
 void* mem_alloc(Engine& engine, size_t size);
+// A block whose bytes the caller writes.
+void* mem_alloc_uninitialized(Engine& engine, size_t size);
 void* mem_realloc(Engine& engine, void* block, size_t size);
 void mem_free(void* block);
 

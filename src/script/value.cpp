@@ -18,17 +18,19 @@ ScriptString* string_new(Engine& engine, int32_t size) {
 }
 
 ScriptString* string_from(Engine& engine, std::string_view text) {
-  ScriptString* s = string_new(engine, static_cast<int32_t>(text.size() + 1));
-  if (!text.empty()) std::memcpy(s->text, text.data(), text.size());
-  return s;
+  return string_concat(engine, text, {});
 }
 
-ScriptString* string_concat(Engine& engine, const ScriptString* a, const ScriptString* b) {
-  const std::string_view x = a->view();
-  const std::string_view y = b->view();
-  ScriptString* s = string_new(engine, static_cast<int32_t>(x.size() + y.size() + 1));
-  std::memcpy(s->text, x.data(), x.size());
-  std::memcpy(s->text + x.size(), y.data(), y.size());
+ScriptString* string_concat(Engine& engine, std::string_view a, std::string_view b) {
+  const size_t size = a.size() + b.size() + 1;
+  // Every byte is written below, so the block need not be cleared first.
+  auto* s = static_cast<ScriptString*>(
+      mem_alloc_uninitialized(engine, offsetof(ScriptString, text) + size));
+  s->refs = 1;
+  s->size = static_cast<int32_t>(size);
+  if (!a.empty()) std::memcpy(s->text, a.data(), a.size());
+  if (!b.empty()) std::memcpy(s->text + a.size(), b.data(), b.size());
+  s->text[size - 1] = '\0';
   return s;
 }
 

@@ -98,7 +98,8 @@ static_assert(sizeof(ScriptValue) == 16);
 // zero.
 ScriptString* string_new(Engine& engine, int32_t size);
 ScriptString* string_from(Engine& engine, std::string_view text);
-ScriptString* string_concat(Engine& engine, const ScriptString* a, const ScriptString* b);
+// A new text of the bytes of `a` followed by those of `b`, reference count 1.
+ScriptString* string_concat(Engine& engine, std::string_view a, std::string_view b);
 inline void string_ref(ScriptString* s) { ++s->refs; }
 void string_unref(ScriptString* s);
 
