@@ -109,6 +109,7 @@ std::optional<PageRect> rotate_scale_copy(const Page& src, const Page* src_alpha
   std::optional<ReadPlane> alphas;
   if (src_alpha) alphas.emplace(*src_alpha, c);
   if (!colours.detach_from(dst, e)) return std::nullopt;
+  if (alphas && !alphas->detach_from(dst, e)) return std::nullopt;
   if (dst_alpha) {
     if (!colours.detach_from(*dst_alpha, e)) return std::nullopt;
     if (alphas && !alphas->detach_from(*dst_alpha, e)) return std::nullopt;
