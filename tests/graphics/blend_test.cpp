@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -22,6 +23,12 @@ uint8_t ref_alpha(uint32_t s, uint32_t d, uint32_t t, uint32_t L) {
   return T >= 254 ? d : T <= 1 ? s : (s * (256 - T) + d * (T + 1)) >> 8;
 }
 
+// The first differing byte, or -1 when the rows agree.
+ptrdiff_t first_difference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  if (std::memcmp(got.data(), want.data(), want.size()) == 0) return -1;
+  return std::mismatch(want.begin(), want.end(), got.begin()).first - want.begin();
+}
+
 std::vector<const BlendKernels*> kernel_sets() {
   std::vector<const BlendKernels*> sets{&blend_kernels_portable()};
   if (&blend_kernels_best() != &blend_kernels_portable()) sets.push_back(&blend_kernels_best());
@@ -36,18 +43,18 @@ uint8_t pair_s(size_t b) { return static_cast<uint8_t>(b >> 8); }
 uint8_t pair_d(size_t b) { return static_cast<uint8_t>(b); }
 
 TEST(BlendTest, LevelRowsMatchTheFormulaForEverySourceDestinationAndLevel) {
-  std::vector<uint8_t> src(kPairBytes), dst0(kPairBytes), dst(kPairBytes);
+  std::vector<uint8_t> src(kPairBytes), dst0(kPairBytes), dst(kPairBytes), want(kPairBytes);
   for (size_t b = 0; b < kPairBytes; ++b) {
     src[b] = pair_s(b);
     dst0[b] = pair_d(b);
   }
-  for (const BlendKernels* k : kernel_sets()) {
-    for (uint32_t L = 0; L < 256; ++L) {
+  for (uint32_t L = 0; L < 256; ++L) {
+    for (size_t b = 0; b < kPairBytes; ++b) want[b] = ref_level(src[b], dst0[b], L);
+    for (const BlendKernels* k : kernel_sets()) {
       dst = dst0;
       k->level_row(dst.data(), src.data(), kPairBytes, static_cast<int32_t>(L));
-      for (size_t b = 0; b < kPairBytes; ++b) {
-        ASSERT_EQ(dst[b], ref_level(src[b], dst0[b], L)) << k->name << " L " << L << " b " << b;
-      }
+      const ptrdiff_t at = first_difference(dst, want);
+      ASSERT_EQ(at, -1) << k->name << " L " << L << " s " << int{src[at]} << " d " << int{dst0[at]};
     }
   }
 }
@@ -60,20 +67,21 @@ TEST(BlendTest, PalettedLevelRowsMatchTheirOwnFormula) {
     palette[i * 4 + 1] = static_cast<uint8_t>(255 - i);
     palette[i * 4 + 2] = static_cast<uint8_t>(i ^ 0x5A);
   }
-  std::vector<uint8_t> index(65536), dst0(65536 * 3), dst(65536 * 3);
+  std::vector<uint8_t> index(65536), src(65536 * 3), dst0(65536 * 3), dst(65536 * 3),
+      want(65536 * 3);
   for (size_t p = 0; p < 65536; ++p) {
     index[p] = static_cast<uint8_t>(p >> 8);
+    std::memcpy(&src[p * 3], &palette[size_t{index[p]} * 4], 3);
     std::memset(&dst0[p * 3], static_cast<int>(p & 255), 3);
   }
-  for (const BlendKernels* k : kernel_sets()) {
-    for (uint32_t L = 0; L < 256; ++L) {
+  for (uint32_t L = 0; L < 256; ++L) {
+    for (size_t b = 0; b < want.size(); ++b) want[b] = ref_level_paletted(src[b], dst0[b], L);
+    for (const BlendKernels* k : kernel_sets()) {
       dst = dst0;
       k->level_row_paletted(dst.data(), index.data(), palette.data(), 65536,
                             static_cast<int32_t>(L));
-      for (size_t b = 0; b < dst.size(); ++b) {
-        const uint8_t s = palette[size_t{index[b / 3]} * 4 + b % 3];
-        ASSERT_EQ(dst[b], ref_level_paletted(s, dst0[b], L)) << k->name << " L " << L;
-      }
+      const ptrdiff_t at = first_difference(dst, want);
+      ASSERT_EQ(at, -1) << k->name << " L " << L << " s " << int{src[at]} << " d " << int{dst0[at]};
     }
   }
 }
@@ -85,20 +93,21 @@ TEST(BlendTest, AlphaRowsMatchTheFormulaForEverySourceDestinationTransparencyAnd
     src[b] = pair_s(b);
     dst0[b] = pair_d(b);
   }
-  for (const BlendKernels* k : kernel_sets()) {
-    // The formula sees only t + L: one expected row serves every pair with that sum.
-    for (uint32_t sum = 0; sum <= 510; ++sum) {
-      const uint32_t first_t = sum > 255 ? sum - 255 : 0;
-      for (size_t b = 0; b < kPairBytes; ++b) {
-        want[b] = ref_alpha(src[b], dst0[b], first_t, sum - first_t);
-      }
-      for (uint32_t t = first_t; t <= sum && t < 256; ++t) {
-        const uint32_t L = sum - t;
-        std::memset(alpha.data(), static_cast<int>(t), alpha.size());
+  // The formula sees only t + L: one expected row serves every pair with that sum.
+  for (uint32_t sum = 0; sum <= 510; ++sum) {
+    const uint32_t first_t = sum > 255 ? sum - 255 : 0;
+    for (size_t b = 0; b < kPairBytes; ++b) {
+      want[b] = ref_alpha(src[b], dst0[b], first_t, sum - first_t);
+    }
+    for (uint32_t t = first_t; t <= sum && t < 256; ++t) {
+      const uint32_t L = sum - t;
+      std::memset(alpha.data(), static_cast<int>(t), alpha.size());
+      for (const BlendKernels* k : kernel_sets()) {
         std::memcpy(dst.data(), dst0.data(), kPairBytes);
         k->alpha_row(dst.data(), src.data(), alpha.data(), kPairPixels, static_cast<int32_t>(L));
-        ASSERT_EQ(std::memcmp(dst.data(), want.data(), kPairBytes), 0)
-            << k->name << " t " << t << " L " << L;
+        const ptrdiff_t at = first_difference(dst, want);
+        ASSERT_EQ(at, -1) << k->name << " t " << t << " L " << L << " s " << int{src[at]} << " d "
+                          << int{dst0[at]};
       }
     }
   }
@@ -111,39 +120,40 @@ TEST(BlendTest, PalettedAlphaRowsAndColourFillsMatchTheFormula) {
     palette[i * 4 + 1] = static_cast<uint8_t>(255 - i);
     palette[i * 4 + 2] = static_cast<uint8_t>(i * 7);
   }
-  std::vector<uint8_t> index(65536), dst0(65536 * 3), dst(65536 * 3), alpha(65536);
+  std::vector<uint8_t> index(65536), src(65536 * 3), dst0(65536 * 3), dst(65536 * 3),
+      want(65536 * 3), alpha(65536);
   for (size_t p = 0; p < 65536; ++p) {
     index[p] = static_cast<uint8_t>(p >> 8);
+    std::memcpy(&src[p * 3], &palette[size_t{index[p]} * 4], 3);
     std::memset(&dst0[p * 3], static_cast<int>(p & 255), 3);
   }
-  for (const BlendKernels* k : kernel_sets()) {
-    // Every sum of transparency and level, reached both ways.
-    for (uint32_t t = 0; t < 256; ++t) {
-      for (uint32_t L : {0u, 255u}) {
-        std::memset(alpha.data(), static_cast<int>(t), alpha.size());
+  // Every sum of transparency and level, reached both ways.
+  for (uint32_t t = 0; t < 256; ++t) {
+    for (uint32_t L : {0u, 255u}) {
+      std::memset(alpha.data(), static_cast<int>(t), alpha.size());
+      for (size_t b = 0; b < want.size(); ++b) want[b] = ref_alpha(src[b], dst0[b], t, L);
+      for (const BlendKernels* k : kernel_sets()) {
         dst = dst0;
         k->alpha_row_paletted(dst.data(), index.data(), palette.data(), alpha.data(), 65536,
                               static_cast<int32_t>(L));
-        for (size_t b = 0; b < dst.size(); ++b) {
-          const uint8_t s = palette[size_t{index[b / 3]} * 4 + b % 3];
-          ASSERT_EQ(dst[b], ref_alpha(s, dst0[b], t, L)) << k->name << " t " << t << " L " << L;
-        }
+        ASSERT_EQ(first_difference(dst, want), -1) << k->name << " t " << t << " L " << L;
       }
     }
-    // Every (colour channel, destination, coverage): the fill is the alpha blend of the colour.
-    std::vector<uint8_t> cover(256), row0(256 * 3), row(256 * 3);
-    for (uint32_t d = 0; d < 256; ++d) std::memset(&row0[d * 3], static_cast<int>(d), 3);
-    for (uint32_t c = 0; c < 256; ++c) {
-      const uint8_t bgr[3] = {static_cast<uint8_t>(c ^ 0x33), static_cast<uint8_t>(255 - c),
-                              static_cast<uint8_t>(c)};
-      const int32_t colour = bgr[2] | bgr[1] << 8 | bgr[0] << 16;
-      for (uint32_t t = 0; t < 256; ++t) {
-        std::memset(cover.data(), static_cast<int>(t), cover.size());
+  }
+  // Every (colour channel, destination, coverage): the fill is the alpha blend of the colour.
+  std::vector<uint8_t> cover(256), row0(256 * 3), row(256 * 3), expected(256 * 3);
+  for (uint32_t d = 0; d < 256; ++d) std::memset(&row0[d * 3], static_cast<int>(d), 3);
+  for (uint32_t c = 0; c < 256; ++c) {
+    const uint8_t bgr[3] = {static_cast<uint8_t>(c ^ 0x33), static_cast<uint8_t>(255 - c),
+                            static_cast<uint8_t>(c)};
+    const int32_t colour = bgr[2] | bgr[1] << 8 | bgr[0] << 16;
+    for (uint32_t t = 0; t < 256; ++t) {
+      std::memset(cover.data(), static_cast<int>(t), cover.size());
+      for (size_t b = 0; b < row.size(); ++b) expected[b] = ref_alpha(bgr[b % 3], row0[b], t, 0);
+      for (const BlendKernels* k : kernel_sets()) {
         row = row0;
         k->fill_alpha_row(row.data(), cover.data(), 256, colour);
-        for (size_t b = 0; b < row.size(); ++b) {
-          ASSERT_EQ(row[b], ref_alpha(bgr[b % 3], row0[b], t, 0)) << k->name << " c " << c;
-        }
+        ASSERT_EQ(first_difference(row, expected), -1) << k->name << " c " << c << " t " << t;
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "graphics/grp_call.h"
+#include "graphics/page.h"
 #include "script/general.h"
 #include "shell/window.h"
 #include "support/value_probe.h"

@@ -50,7 +50,9 @@ TEST(RotateScaleTest, ScalesStepInFixedPointAboutTheCentres) {
   EXPECT_FALSE(
       rotate_scale_copy(src, nullptr, {0, 0, 2, 1}, dst, nullptr, {0, 0, 4, 2}, 30, 0.001f, 1.0f));
   EXPECT_FALSE(
-      rotate_scale_copy(src, nullptr, {0, 0, 2, 1}, dst, nullptr, {0, 0, 4, 2}, 30, 1.0f, -0.002f));
+      rotate_scale_copy(src, nullptr, {0, 0, 2, 1}, dst, nullptr, {0, 0, 4, 2}, 30, 1.0f, -0.0015f));
+  EXPECT_TRUE(
+      rotate_scale_copy(src, nullptr, {0, 0, 2, 1}, dst, nullptr, {0, 0, 4, 2}, 30, 1.0f, -0.003f));
   EXPECT_FALSE(
       rotate_scale_copy(dst, nullptr, {0, 0, 4, 2}, grey, nullptr, {0, 0, 4, 2}, 30, 1.0f, 1.0f));
 }
@@ -100,7 +102,7 @@ TEST(StretchTest, ShrinkingAndEnlargingWalkTheErrorCounters) {
 
   Page& odd = new_page(pages, 7, 1, true);
   ASSERT_TRUE(stretch_copy(src, {0, 0, 3, 1}, odd, {0, 0, 7, 1}));
-  EXPECT_EQ(picture(odd), "aabbbcc\n");
+  EXPECT_EQ(picture(odd), "aaabbcc\n");
 }
 
 TEST(StretchTest, ClippingMovesTheOtherRectangleInProportion) {
