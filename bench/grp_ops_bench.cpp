@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <random>
@@ -81,16 +81,22 @@ std::map<std::string, double>& figures() {
   return list;
 }
 
+// The thread's processor time: the machine may be shared, and each side is measured alike.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <typename F>
 void measure(benchmark::State& state, const char* name, int64_t pixels, F&& step) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = thread_seconds();
   for (auto _ : state) {
     step();
     benchmark::ClobberMemory();
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double per_pixel = seconds * 1e9 / static_cast<double>(state.iterations() * pixels);
+  const double per_pixel =
+      (thread_seconds() - start) * 1e9 / static_cast<double>(state.iterations() * pixels);
   figures()[name] = per_pixel;
   state.counters["ns/px"] = per_pixel;
   state.SetItemsProcessed(state.iterations() * pixels);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "graphics/copy_ops.h"
@@ -13,7 +14,8 @@ namespace {
 
 // The engine's degree, as it always was: slightly off π / 180, so turns keep its exact steps.
 constexpr double kRadiansPerDegree = 0.017453292519444445;
-constexpr int64_t kOne = 16384;  // 1.0 in the rotation's fixed point
+constexpr int kFractionBits = 14;
+constexpr int64_t kOne = int64_t{1} << kFractionBits;  // 1.0 in the rotation's fixed point
 constexpr double kSmallestScale = 0.002;
 
 int32_t saturate(int64_t v) {
@@ -23,14 +25,23 @@ int32_t saturate(int64_t v) {
 // C division of the original: truncating toward zero, as int64_t division does.
 int64_t half(int64_t v) { return v / 2; }
 
-// Writes one source pixel into a destination pixel by the rules of copy_rect.
-void put_pixel(uint8_t* out, const uint8_t* in, const Page& src, const Page& dst) {
+using One = std::integral_constant<size_t, 1>;
+using Three = std::integral_constant<size_t, 3>;
+
+// Calls `draw` with the bytes of a source pixel, the bytes of a destination pixel and the writer
+// of one pixel by the rules of copy_rect, each fixed at compile time so that the pixel loops
+// carry no choices.
+template <typename Draw>
+void with_pixel_writer(const Page& src, const Page& dst, Draw&& draw) {
   if (src.paletted && !dst.paletted) {
-    std::memcpy(out, &src.palette[size_t{*in} * 4], 3);
+    const uint8_t* palette = src.palette.data();
+    draw(One{}, Three{}, [palette](uint8_t* out, const uint8_t* in) {
+      std::memcpy(out, palette + size_t{*in} * 4, 3);
+    });
   } else if (dst.paletted) {
-    *out = *in;
+    draw(One{}, One{}, [](uint8_t* out, const uint8_t* in) { *out = *in; });
   } else {
-    std::memcpy(out, in, 3);
+    draw(Three{}, Three{}, [](uint8_t* out, const uint8_t* in) { std::memcpy(out, in, 3); });
   }
 }
 
@@ -120,21 +131,28 @@ std::optional<PageRect> rotate_scale_copy(const Page& src, const Page* src_alpha
   const auto inside = [&](int64_t pu, int64_t pv) {
     return pu >= u_lo && pu < u_hi && pv >= v_lo && pv < v_hi;
   };
-  const size_t out_bytes = pixel_bytes(dst);
-  for (int32_t i = 0; i < e.h; ++i, u += uy, v += vy) {
-    int32_t j = 0;
-    int64_t pu = u, pv = v;
-    for (; j < e.w && !inside(pu, pv); ++j, pu += ux, pv += vx) {
+  // A position inside the clipped source is a multiply-add away from its first pixel.
+  const uint8_t* in = colours.at(c.x, c.y);
+  const size_t in_stride = static_cast<size_t>(colours.page().stride);
+  const uint8_t* alpha_in = alphas ? alphas->at(c.x, c.y) : nullptr;
+  const size_t alpha_stride = alphas ? static_cast<size_t>(alphas->page().stride) : 0;
+  with_pixel_writer(src, dst, [&](auto in_bytes, auto out_bytes, auto put) {
+    for (int32_t i = 0; i < e.h; ++i, u += uy, v += vy) {
+      int32_t j = 0;
+      int64_t pu = u, pv = v;
+      for (; j < e.w && !inside(pu, pv); ++j, pu += ux, pv += vx) {
+      }
+      uint8_t* out = dst.row(e.y + i) + static_cast<size_t>(e.x + j) * out_bytes;
+      uint8_t* out_alpha = dst_alpha ? dst_alpha->row(e.y + i) + e.x + j : nullptr;
+      for (; j < e.w && inside(pu, pv); ++j, pu += ux, pv += vx, out += out_bytes) {
+        // Inside means non-negative: the shift is the division, rounding down.
+        const size_t x = static_cast<size_t>((pu >> kFractionBits) - c.x);
+        const size_t y = static_cast<size_t>((pv >> kFractionBits) - c.y);
+        put(out, in + y * in_stride + x * in_bytes);
+        if (out_alpha) *out_alpha++ = alpha_in ? alpha_in[y * alpha_stride + x] : 0;
+      }
     }
-    uint8_t* out = dst.row(e.y + i) + static_cast<size_t>(e.x + j) * out_bytes;
-    uint8_t* out_alpha = dst_alpha ? dst_alpha->row(e.y + i) + e.x + j : nullptr;
-    for (; j < e.w && inside(pu, pv); ++j, pu += ux, pv += vx, out += out_bytes) {
-      const int32_t px = static_cast<int32_t>(pu / kOne);
-      const int32_t py = static_cast<int32_t>(pv / kOne);
-      put_pixel(out, colours.at(px, py), src, dst);
-      if (out_alpha) *out_alpha++ = alphas ? *alphas->at(px, py) : 0;
-    }
-  }
+  });
   return e;
 }
 
@@ -214,7 +232,6 @@ std::optional<PageRect> stretch_copy(const Page& src, PageRect s, Page& dst, Pag
   if (!source.detach_from(dst, to)) return std::nullopt;
   const std::vector<int32_t> cols = nearest_walk(from.w, to.w);
   const std::vector<int32_t> rows = nearest_walk(from.h, to.h);
-  const size_t in_bytes = pixel_bytes(src);
   const size_t out_bytes = pixel_bytes(dst);
   const size_t row_bytes = static_cast<size_t>(to.w) * out_bytes;
   const bool plain_row = from.w == to.w && src.paletted == dst.paletted;
@@ -229,9 +246,12 @@ std::optional<PageRect> stretch_copy(const Page& src, PageRect s, Page& dst, Pag
       std::memcpy(out, in, row_bytes);
       continue;
     }
-    for (int32_t i = 0; i < to.w; ++i, out += out_bytes) {
-      put_pixel(out, in + static_cast<size_t>(cols[static_cast<size_t>(i)]) * in_bytes, src, dst);
-    }
+    with_pixel_writer(src, dst, [&](auto in_bytes, auto out_bytes, auto put) {
+      for (const int32_t x : cols) {
+        put(out, in + static_cast<size_t>(x) * in_bytes);
+        out += out_bytes;
+      }
+    });
   }
   return to;
 }
