@@ -13,9 +13,10 @@ void copy_plain(const Page& src, const PageRect& s, Page& dst, const PageRect& d
     const uint8_t* from = src.row(s.y + y);
     uint8_t* to = dst.row(d.y + y);
     if (src.paletted == dst.paletted) {
+      // memmove: a script may name the cache's own page of the picture as the destination.
       const size_t unit = src.paletted ? 1 : 3;
-      std::memcpy(to + static_cast<size_t>(d.x) * unit, from + static_cast<size_t>(s.x) * unit,
-                  static_cast<size_t>(s.w) * unit);
+      std::memmove(to + static_cast<size_t>(d.x) * unit, from + static_cast<size_t>(s.x) * unit,
+                   static_cast<size_t>(s.w) * unit);
       continue;
     }
     if (dst.paletted) return;  // a full-colour picture never goes into a paletted page

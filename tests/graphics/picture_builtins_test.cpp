@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "common/encoding.h"
 #include "graphics/graphics.h"
 #include "picenc/picenc.h"
+#include "resource/sources.h"
 #include "support/png_fixture.h"
 #include "support/value_probe.h"
 
@@ -154,6 +156,43 @@ TEST(PictureBuiltinTest, UnpackDrawsIntoThePageAndRefusesWhatItCannotDraw) {
   EXPECT_EQ(p->row(0)[2 * 3], 0);
   EXPECT_EQ(q->row(1)[1], 9);
   EXPECT_EQ(q->row(2)[0], 0);
+}
+
+TEST(PictureBuiltinTest, BrokenPicturesAreReportedAndLeaveWhatTheyCan) {
+  ScriptGame g;
+  add(g, "broken.png", std::vector<uint8_t>(64, 1));
+  // 2 x 2: two pixels, then a copy from before the start.
+  add(g, "cut.rct", picenc::rct_file(2, 2, std::vector<uint8_t>{9, 8, 7, 0, 6, 5, 4, 0x8C}));
+  add(g, "diff.rct", picenc::rct_encode(1, 1, std::vector<uint8_t>{0, 0, 255}, "gone.rct"));
+  const std::string boxes =
+      run_lines(g,
+                "push.s \"broken\" | sys page_create_file 1 | stp.i @broken@GLOBAL | "
+                "push.s \"broken\" | sys page_create_file 1 | pop | "
+                "push.s \"cut\" | sys page_create_file 1 | stp.i @cut@GLOBAL | "
+                "push.s \"diff\" | sys page_create_file 1 | stp.i @diff@GLOBAL");
+  // The PNG is read once; its box and the missing base's retry box are the only ones.
+  EXPECT_EQ(boxes, "PNG エラー\n差分元画像[gone.rct]が存在しません\n");
+  EXPECT_EQ(page(g, "@broken@GLOBAL")->width, 1);
+  const Page* cut = page(g, "@cut@GLOBAL");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->row(0)[5], 4);  // the second pixel's red
+  EXPECT_EQ(cut->row(1)[0], 0);
+  EXPECT_EQ(page(g, "@diff@GLOBAL")->row(0)[2], 255);
+  const std::string log = cp932_to_utf8_lossy(test::read_file(g.dir / "debugout.log"));
+  EXPECT_THAT(log, HasSubstr("画像ファイル[cut.rct]のデータが壊れています"));
+  EXPECT_THAT(log, HasSubstr("PNG [broken.png]"));
+}
+
+TEST(PictureBuiltinTest, InReleaseModeAMissingPicturesSizeIsOne) {
+  ScriptGame g;
+  g.prepare_sources();
+  g.engine.sources->release_mode = true;
+  const std::string boxes = run_lines(g,
+                                      "push.s \"none\" | sys pic_len_x 1 | stp.i @w@GLOBAL | "
+                                      "push.s \"none\" | sys pic_len_y 1 | stp.i @h@GLOBAL");
+  EXPECT_EQ(boxes, "");
+  EXPECT_EQ(g.global_int("@w@GLOBAL"), 1);
+  EXPECT_EQ(g.global_int("@h@GLOBAL"), 1);
 }
 
 }  // namespace
