@@ -1,17 +1,12 @@
 #include "common/rct.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "common/byte_reader.h"
 
 namespace vostel {
 namespace {
-
-// "霧笛" in Shift-JIS, then the kind.
-constexpr std::array<uint8_t, 8> kPlainMagic = {0x96, 0xB6, 0x93, 0x4A, 'T', 'C', '0', '0'};
-constexpr std::array<uint8_t, 8> kDifferenceMagic = {0x96, 0xB6, 0x93, 0x4A, 'T', 'C', '0', '1'};
 
 // The most pixels one byte of compressed data can stand for: a three-byte copy code repeats up
 // to 65539 pixels. A header that claims more than its data could ever fill is refused at once.
@@ -34,105 +29,74 @@ int64_t distance(uint32_t index, int64_t w) {
 
 }  // namespace
 
-const char* rct_error_text(RctError error) {
-  switch (error) {
-    case RctError::kNone:
-      return "no error";
-    case RctError::kTruncated:
-      return "the file ends too early";
-    case RctError::kNotRct:
-      return "not an RCT picture";
-    case RctError::kEmpty:
-      return "the picture has no pixels";
-    case RctError::kTooLarge:
-      return "the picture is too large";
-    case RctError::kBadData:
-      return "the compressed data are damaged";
-  }
-  return "unknown error";
-}
-
 std::optional<RctHeader> rct_read_header(std::span<const uint8_t> file, RctError* error) {
+  auto refuse = [&](RctError why) -> std::optional<RctHeader> {
+    fail(error, why);
+    return std::nullopt;
+  };
   ByteReader in(file);
   std::span<const uint8_t> magic;
   RctHeader h;
-  if (!in.bytes(kPlainMagic.size(), magic)) {
-    fail(error, RctError::kTruncated);
-    return std::nullopt;
-  }
-  if (std::equal(magic.begin(), magic.end(), kPlainMagic.begin())) {
+  if (!in.bytes(kRctPlainMagic.size(), magic)) return refuse(RctError::kTruncated);
+  if (std::equal(magic.begin(), magic.end(), kRctPlainMagic.begin())) {
     h.kind = RctKind::kPlain;
-  } else if (std::equal(magic.begin(), magic.end(), kDifferenceMagic.begin())) {
+  } else if (std::equal(magic.begin(), magic.end(), kRctDifferenceMagic.begin())) {
     h.kind = RctKind::kDifference;
   } else {
-    fail(error, RctError::kNotRct);
-    return std::nullopt;
+    return refuse(RctError::kWrongMagic);
   }
   if (!in.u32(h.width) || !in.u32(h.height) || !in.u32(h.data_size)) {
-    fail(error, RctError::kTruncated);
-    return std::nullopt;
+    return refuse(RctError::kTruncated);
   }
   if (h.kind == RctKind::kDifference) {
     uint16_t length = 0;
     std::span<const uint8_t> name;
-    if (!in.u16(length) || !in.bytes(length, name)) {
-      fail(error, RctError::kTruncated);
-      return std::nullopt;
-    }
+    if (!in.u16(length) || !in.bytes(length, name)) return refuse(RctError::kTruncated);
     // The length counts the terminating zero, which must be the name's only one.
     const auto* chars = reinterpret_cast<const char*>(name.data());
     if (length == 0 || length > kRctBaseNameMax + 1 || name[length - 1] != 0 ||
         std::strlen(chars) != size_t{length} - 1) {
-      fail(error, RctError::kBadData);
-      return std::nullopt;
+      return refuse(RctError::kBadName);
     }
     h.base_name.assign(chars, size_t{length} - 1);
   }
   h.data_offset = in.pos();
-  if (h.width == 0 || h.height == 0) {
-    fail(error, RctError::kEmpty);
-    return std::nullopt;
+  if (const RctError size = picture_size_check(h.width, h.height); size != RctError::kNone) {
+    return refuse(size);
   }
-  const uint64_t pixels = uint64_t{h.width} * h.height;
-  if (pixels > kRctMaxPixels) {
-    fail(error, RctError::kTooLarge);
-    return std::nullopt;
-  }
-  if (in.remaining() < h.data_size) {
-    fail(error, RctError::kTruncated);
-    return std::nullopt;
-  }
+  if (in.remaining() < h.data_size) return refuse(RctError::kTruncated);
   // The first pixel takes three bytes of its own.
-  if (h.data_size < 3) {
-    fail(error, RctError::kBadData);
-    return std::nullopt;
-  }
+  if (h.data_size < 3) return refuse(RctError::kBadData);
+  const uint64_t pixels = uint64_t{h.width} * h.height;
   if (pixels - 1 > (uint64_t{h.data_size} - 3) * kPixelsPerByte) {
-    fail(error, RctError::kTooLarge);
-    return std::nullopt;
+    return refuse(RctError::kTooLarge);
   }
   return h;
 }
 
-bool rct_decompress(const RctHeader& header, std::span<const uint8_t> file,
-                    std::vector<uint8_t>& bgr, RctError* error) {
+bool rct_decompress_into(const RctHeader& header, std::span<const uint8_t> file,
+                         std::span<uint8_t> out, RctError* error) {
+  if (const RctError size = picture_size_check(header.width, header.height);
+      size != RctError::kNone) {
+    return fail(error, size);
+  }
+  if (out.size() != uint64_t{header.width} * header.height * 3) {
+    return fail(error, RctError::kTooLarge);
+  }
   if (header.data_offset > file.size() || file.size() - header.data_offset < header.data_size) {
     return fail(error, RctError::kTruncated);
   }
   const std::span<const uint8_t> data = file.subspan(header.data_offset, header.data_size);
-  const uint64_t total = uint64_t{header.width} * header.height * 3;
-  if (header.width == 0 || header.height == 0) return fail(error, RctError::kEmpty);
-  if (total > kRctMaxPixels * 3) return fail(error, RctError::kTooLarge);
   if (data.size() < 3) return fail(error, RctError::kBadData);
-  bgr.assign(static_cast<size_t>(total), 0);
   const auto w = static_cast<int64_t>(header.width);
-  const size_t end = bgr.size();
-  std::copy_n(data.begin(), 3, bgr.begin());
+  const size_t end = out.size();
+  uint8_t* const o = out.data();
+  std::memcpy(o, data.data(), 3);
   size_t i = 3;
   size_t p = 3;
-  auto u16_at = [&](size_t at, uint64_t& out) {
+  auto u16_at = [&](size_t at, uint64_t& n) {
     if (data.size() - at < 2) return false;
-    out = load_u16le(&data[at]);
+    n = load_u16le(&data[at]);
     return true;
   };
   while (i < end) {
@@ -155,10 +119,8 @@ bool rct_decompress(const RctHeader& header, std::span<const uint8_t> file,
       if (back <= 0 || static_cast<uint64_t>(back) > i || bytes > end - i) {
         return fail(error, RctError::kBadData);
       }
-      // Byte by byte: a reference closer than the run repeats the bytes just written.
-      for (size_t from = i - static_cast<size_t>(back), k = 0; k < bytes; ++k) {
-        bgr[i++] = bgr[from++];
-      }
+      copy_back_reference(o, i, static_cast<size_t>(back), static_cast<size_t>(bytes));
+      i += bytes;
     } else {
       if (c == 0x7F) {
         if (!u16_at(p, n)) return fail(error, RctError::kBadData);
@@ -169,14 +131,24 @@ bool rct_decompress(const RctHeader& header, std::span<const uint8_t> file,
       }
       const uint64_t bytes = 3 * n;
       if (bytes > end - i || bytes > data.size() - p) return fail(error, RctError::kBadData);
-      std::copy_n(data.begin() + static_cast<ptrdiff_t>(p), bytes,
-                  bgr.begin() + static_cast<ptrdiff_t>(i));
+      std::memcpy(o + i, data.data() + p, bytes);
       p += bytes;
       i += bytes;
     }
   }
   if (error) *error = RctError::kNone;
   return true;
+}
+
+bool rct_decompress(const RctHeader& header, std::span<const uint8_t> file,
+                    std::vector<uint8_t>& bgr, RctError* error) {
+  if (const RctError size = picture_size_check(header.width, header.height);
+      size != RctError::kNone) {
+    bgr.clear();
+    return fail(error, size);
+  }
+  bgr.assign(static_cast<size_t>(uint64_t{header.width} * header.height * 3), 0);
+  return rct_decompress_into(header, file, bgr, error);
 }
 
 std::optional<RctPicture> rct_decode(std::span<const uint8_t> file, RctError* error) {

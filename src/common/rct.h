@@ -5,8 +5,9 @@
 // or hostile file asks for (a huge size, a reference before the start, a run past the end) is
 // refused as an error instead of being followed.
 //
-// The header and the decompression are apart so that the picture loader can apply a difference
-// picture over its base; rct_decode is the whole of a plain picture.
+// The header and the decompression are apart so that the picture loader can decompress straight
+// into a page and apply a difference picture over its base; rct_decode is the whole of a plain
+// picture.
 #pragma once
 
 #include <cstdint>
@@ -15,28 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "common/picture_header.h"
+
 namespace vostel {
 
-inline constexpr size_t kRctHeaderSize = 20;
-// Larger pictures are refused before anything is allocated for them: far beyond any screen the
-// games were made for, small enough that a hostile header cannot exhaust the memory.
-inline constexpr uint64_t kRctMaxPixels = uint64_t{1} << 26;
+inline constexpr size_t kRctHeaderSize = kPictureHeaderPrefix;
+inline constexpr uint64_t kRctMaxPixels = kPictureMaxPixels;
 // The longest base picture name a difference picture may carry, without its terminating zero.
 inline constexpr size_t kRctBaseNameMax = 259;
 
+using RctError = PictureError;
+inline const char* rct_error_text(RctError error) { return picture_error_text(error); }
+
 enum class RctKind { kPlain, kDifference };
-
-enum class RctError {
-  kNone,
-  kTruncated,  // shorter than its header or its compressed data
-  kNotRct,     // the magic is not that of an RCT picture
-  kEmpty,      // a width or height of 0
-  kTooLarge,   // more pixels than kRctMaxPixels, or than the data can hold
-  kBadData,    // the compressed data reach outside the picture or end too early
-};
-
-// A short English description, for logs and tool output.
-const char* rct_error_text(RctError error);
 
 struct RctHeader {
   RctKind kind = RctKind::kPlain;
@@ -48,12 +40,18 @@ struct RctHeader {
 };
 
 // The header of `file`; nullopt (and `error`) when it is not a usable RCT header. The size checks
-// happen here, so a header that passes can be decompressed without a huge allocation.
+// happen here, so a header that passes can be decompressed without a huge allocation: each side
+// at most kPictureSideMax, the compressed data inside the file and able to fill the picture.
 std::optional<RctHeader> rct_read_header(std::span<const uint8_t> file, RctError* error = nullptr);
 
-// The pixels of a picture whose header was read from the same `file`: width x height pixels of
-// blue, green, red, rows top to bottom, no padding. False (and `error`) when the data are damaged;
-// `bgr` then holds nothing of use.
+// Decompresses the pixels of a picture whose header was read from the same `file` into `out`,
+// which holds exactly 3 x width x height bytes: blue, green, red, rows top to bottom, no padding.
+// On damaged data the decoding stops at the fault and the result is false (with `error`): what
+// was decoded before it stays in `out`, the rest is left as it was.
+bool rct_decompress_into(const RctHeader& header, std::span<const uint8_t> file,
+                         std::span<uint8_t> out, RctError* error = nullptr);
+
+// The same into a vector made to size (zeros where nothing was decoded).
 bool rct_decompress(const RctHeader& header, std::span<const uint8_t> file,
                     std::vector<uint8_t>& bgr, RctError* error = nullptr);
 
@@ -62,8 +60,8 @@ struct RctPicture {
   std::vector<uint8_t> bgr;  // packed rows of 3 * width bytes
 };
 
-// Header and pixels in one step. A difference picture decodes to its own pixels; putting the base
-// under its pure red ones is the caller's part.
+// Header and pixels in one step; nullopt for any fault. A difference picture decodes to its own
+// pixels; putting the base under its pure red ones is the caller's part.
 std::optional<RctPicture> rct_decode(std::span<const uint8_t> file, RctError* error = nullptr);
 
 }  // namespace vostel

@@ -3,6 +3,7 @@
 // works on; nothing here knows the engine.
 #pragma once
 
+#include "graphics/images.h"
 #include "graphics/page.h"
 #include "graphics/screen.h"
 
@@ -11,6 +12,7 @@ namespace vostel {
 struct Graphics {
   Pages pages;
   Screen screen;
+  Images images;  // the picture cache and the memos of the picture loader
 };
 
 }  // namespace vostel

@@ -3,6 +3,7 @@
 #include "common/encoding.h"
 #include "common/strformat.h"
 #include "graphics/engine_screen.h"
+#include "graphics/graphics.h"
 #include "persist/settings.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
@@ -25,14 +26,6 @@ namespace vostel {
 namespace {
 
 constexpr const char* kInitFunction = "$init@GLOBAL";
-
-// The limit of the decoded-picture cache: half the available memory, within 4 MiB and 128 MiB.
-uint64_t picture_cache_limit() {
-  const uint64_t m = available_memory_bytes().value_or(1048576);
-  if (m < 8388608) return 4194304;
-  if (m > 268435457) return 134217728;
-  return m / 2;
-}
 
 void run_initialiser(Engine& engine) {
   Interp& in = engine.interp;
@@ -131,7 +124,8 @@ void run_game(Engine& engine) {
   shell.script_source_folder = extras.script_source_folder;
   shell.editor_command = extras.editor_command;
   settings_read_user(engine);
-  shell.picture_cache_limit = picture_cache_limit();
+  shell.picture_cache_limit = image_cache_capacity_for(available_memory_bytes().value_or(1048576));
+  engine.graphics->images.cache.capacity = shell.picture_cache_limit;
   screen_compose(engine);
 
   pass_reset(engine);
