@@ -3,6 +3,7 @@
 #include "graphics/grp_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/screen_builtins.h"
+#include "mahjong/maj_builtins.h"
 #include "persist/settings_builtins.h"
 #include "script/general_builtins.h"
 #include "script/module_builtins.h"
@@ -19,7 +20,8 @@ namespace vostel {
 std::vector<std::span<const BuiltinDef>> builtin_families() {
   return {module_builtins(), variable_builtins(), settings_builtins(), report_builtins(),
           skip_builtins(),   general_builtins(),  thread_builtins(),   shell_builtins(),
-          page_builtins(),   screen_builtins(),   grp_builtins(),      main_window_builtins()};
+          page_builtins(),   screen_builtins(),   grp_builtins(),      main_window_builtins(),
+          maj_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {
