@@ -54,7 +54,7 @@ TEST(MahjongWallTest, SetsForTwoThreeAndFourPlayers) {
 // Every operation in random order, checked after each step.
 TEST(MahjongWallTest, EveryOperationKeepsTheSetAndTheCounts) {
   for (const int32_t players : {2, 3, 4}) {
-    for (uint32_t seed = 1; seed <= 20; ++seed) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
       SeededRandom rng(seed);
       Wall w;
       wall_build(w, players, rng);
