@@ -216,7 +216,8 @@ int32_t maj_kan(MahjongGame& g, int32_t p, int32_t tile) {
   if (!made) return 0;
   commit(h, pl);
   g.after_kan = 1;
-  if (g.kan_count != -1) g.kan_count = g.kan_count == 3 && had_kans == 3 ? -1 : g.kan_count + 1;
+  if (g.kan_count != -1)
+    g.kan_count = g.kan_count == 3 && had_kans == 3 ? -1 : wrapping_add(g.kan_count, 1);
   return made->closed ? 1 : 0;
 }
 

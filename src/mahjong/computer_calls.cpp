@@ -73,7 +73,7 @@ int32_t maj_com_pon(MahjongGame& g, RandomSource& rng, int32_t c) {
     if (g.com_calls[c][s] == kInHand && g.plan_calls[c][s] == kPon && g.plan[c][s] == d) f = s;
   }
   if (f < 0 || !may_call(g, c) || !plan_group_at(g, c, f, d, 0)) return 0;
-  if (half_the_time(rng)) ++g.progress[c];
+  if (half_the_time(rng)) g.progress[c] = wrapping_add(g.progress[c], 1);
   if (tiles_left(g, c, d) <= 1) return 0;
   const int b = group_start(g, c);
   if (b < 0) return 0;
@@ -110,7 +110,7 @@ int32_t maj_com_chi(MahjongGame& g, RandomSource& rng, int32_t c) {
   const int first_kind = d - (f - 1);  // the sequence is first_kind .. first_kind + 2
   const int from = at - (f - 1);
   if (!plan_group_at(g, c, from, first_kind, 1)) return 0;
-  if (half_the_time(rng)) ++g.progress[c];
+  if (half_the_time(rng)) g.progress[c] = wrapping_add(g.progress[c], 1);
   for (int i = 0; i < kGroupSlots; ++i) {
     const int k = first_kind + i;
     if (k != d && (!is_suit_kind(k) || tiles_left(g, c, k) < 1)) return 0;

@@ -128,6 +128,11 @@ int32_t player_count(const MahjongGame& game);
 // The computers in the game: 0..2 with four players, 0..1 with three, 0 with two.
 int32_t computers_playing(const MahjongGame& game);
 
+// Script values may hold anything; arithmetic on them wraps around as 32-bit integers do.
+constexpr int32_t wrapping_add(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // Slots taken by called groups (their flags are not 0), counted from the front.
 int called_slots(const HandSlots& calls);
 // Sorts slots from..13 in ascending tile-code order (600 after every tile).

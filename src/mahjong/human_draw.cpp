@@ -80,8 +80,8 @@ int32_t biased_draw(MahjongGame& g, RandomSource& rng, bool lucky) {
 }  // namespace
 
 int32_t maj_my_draw(MahjongGame& g, RandomSource& rng) {
-  if (roll(rng, 460) < 4 * g.my_luck) return biased_draw(g, rng, true);
-  if (roll(rng, 460) < 4 * g.my_unluck) return biased_draw(g, rng, false);
+  if (roll(rng, 460) < 4LL * g.my_luck) return biased_draw(g, rng, true);
+  if (roll(rng, 460) < 4LL * g.my_unluck) return biased_draw(g, rng, false);
   return wall_draw(g.wall);
 }
 

@@ -80,10 +80,10 @@ int32_t maj_draw_settlement(MahjongGame& g) {
   for (int32_t i = 0; i < n; ++i) {
     Player pl = player(g, seats[i]);
     if (waits[i]) {
-      if (!g.survival) pl.score += pay.receive;
+      if (!g.survival) pl.score = wrapping_add(pl.score, pay.receive);
       if (pl.wind == 0) dealer_waiting = 1;
     } else {
-      pl.score -= pay.pay;
+      pl.score = wrapping_add(pl.score, -pay.pay);
     }
   }
   return dealer_waiting;

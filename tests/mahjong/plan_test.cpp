@@ -44,6 +44,7 @@ void expect_groups_whole(const PlanDraft& d) {
 }
 
 TEST(MahjongPlanTest, EveryLevelPlansAWholeHandForEveryTable) {
+  int bamboo_789 = 0;  // the run generator reaches the last run of the last suit
   for (const int32_t players : {2, 3, 4}) {
     const KindCounts set = wall_composition(players);
     for (int32_t level = -1; level <= 56; ++level) {
@@ -68,11 +69,15 @@ TEST(MahjongPlanTest, EveryLevelPlansAWholeHandForEveryTable) {
         for (int s = 0; s < kHandSlots; ++s) hand[s] = d.kinds[s] * 10;
         EXPECT_NE(hand_is_complete(hand, HandSlots{}), kNotComplete) << level;
         expect_groups_whole(d);
+        for (int i = 0; i < kHandSlots; ++i) {
+          if (d.calls[i] == kChi && d.kinds[i] == 27) ++bamboo_789;
+        }
         EXPECT_TRUE(d.riichi == 0 || d.riichi == 1);
         EXPECT_TRUE(d.calls_allowed == 0 || d.calls_allowed == 1);
       }
     }
   }
+  EXPECT_GT(bamboo_789, 0);
 }
 
 // Plans of three-player tables use no characters 2 to 8, and never North for a pair or triplet.
