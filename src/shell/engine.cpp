@@ -4,6 +4,7 @@
 
 #include "common/host_path.h"
 #include "graphics/graphics.h"
+#include "mahjong/engine_mahjong.h"
 #include "persist/settings.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
@@ -36,7 +37,8 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
       debugger(std::make_unique<Debugger>()),
       graphics(std::make_unique<Graphics>()),
       shell(std::make_unique<Shell>()),
-      window(std::make_unique<MainWindow>()) {
+      window(std::make_unique<MainWindow>()),
+      mahjong(std::make_unique<Mahjong>()) {
   sources->game_dir = std::move(game_dir);
   // Written files belong below the game folder; a game on read-only media writes to the
   // user's data folder instead.

@@ -21,6 +21,7 @@ struct Environment;
 struct Events;
 struct General;
 struct Graphics;
+struct Mahjong;
 struct MainWindow;
 struct ReadMarkList;
 struct Reports;
@@ -57,6 +58,8 @@ struct Engine {
   std::unique_ptr<Shell> shell;
   // The main window's input, menu bar, system requests and cursor.
   std::unique_ptr<MainWindow> window;
+  // The mahjong engine's tables.
+  std::unique_ptr<Mahjong> mahjong;
 };
 
 }  // namespace vostel
