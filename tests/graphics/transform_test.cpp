@@ -49,8 +49,8 @@ TEST(RotateScaleTest, ScalesStepInFixedPointAboutTheCentres) {
   Page& grey = new_page(pages, 4, 2, true);
   EXPECT_FALSE(
       rotate_scale_copy(src, nullptr, {0, 0, 2, 1}, dst, nullptr, {0, 0, 4, 2}, 30, 0.001f, 1.0f));
-  EXPECT_FALSE(
-      rotate_scale_copy(src, nullptr, {0, 0, 2, 1}, dst, nullptr, {0, 0, 4, 2}, 30, 1.0f, -0.0015f));
+  EXPECT_FALSE(rotate_scale_copy(src, nullptr, {0, 0, 2, 1}, dst, nullptr, {0, 0, 4, 2}, 30, 1.0f,
+                                 -0.0015f));
   EXPECT_TRUE(
       rotate_scale_copy(src, nullptr, {0, 0, 2, 1}, dst, nullptr, {0, 0, 4, 2}, 30, 1.0f, -0.003f));
   EXPECT_FALSE(
