@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <random>
 #include <vector>
 
 #include "support/png_fixture.h"
@@ -131,6 +132,25 @@ TEST(PngImageTest, ASideOf32767IsTheLongestTaken) {
   std::string why;
   EXPECT_FALSE(png_decode(file, &why));
   EXPECT_EQ(why, "Invalid IHDR data");
+}
+
+TEST(PngImageTest, DamagedFilesByTheHundredAreRefusedOrReadWhole) {
+  std::vector<std::vector<uint8_t>> originals;
+  for (const ColourCase& c : colour_cases()) originals.push_back(test::png_file(c.png));
+  PngFixture adam7{13, 11, 6, 8, true, std::vector<uint8_t>(13 * 11 * 4, 77)};
+  originals.push_back(test::png_file(adam7));
+  std::mt19937 random(7);
+  for (int round = 0; round < 600; ++round) {
+    std::vector<uint8_t> file = originals[random() % originals.size()];
+    if (random() % 2) {
+      file.resize(random() % (file.size() + 1));
+    } else {
+      file[random() % file.size()] = static_cast<uint8_t>(random());
+    }
+    if (const auto picture = png_decode(file)) {
+      EXPECT_EQ(picture->bgr.size(), size_t{picture->width} * picture->height * 3);
+    }
+  }
 }
 
 }  // namespace
