@@ -1,5 +1,6 @@
 #include "mahjong/engine_mahjong.h"
 
+#include <algorithm>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -14,24 +15,30 @@
 namespace vostel {
 namespace {
 
-// A table field as a run of integers: a scalar, an array, or the computers' rows one after the
-// other, as the scripts' arrays hold them.
-inline int32_t* element(int32_t& v, int32_t) { return &v; }
+// A table field as runs of integers: a scalar, an array, or the computers' rows, which the
+// scripts' arrays hold one after the other.
+inline std::span<int32_t> part(int32_t& v, size_t) { return {&v, 1}; }
 template <size_t N>
-int32_t* element(std::array<int32_t, N>& a, int32_t i) {
-  return &a[static_cast<size_t>(i)];
+std::span<int32_t> part(std::array<int32_t, N>& a, size_t) {
+  return a;
 }
 template <size_t N, size_t M>
-int32_t* element(std::array<std::array<int32_t, N>, M>& a, int32_t i) {
-  return &a[static_cast<size_t>(i) / N][static_cast<size_t>(i) % N];
+std::span<int32_t> part(std::array<std::array<int32_t, N>, M>& a, size_t row) {
+  return a[row];
 }
 
+// Parts of a field and integers in each.
+struct Shape {
+  uint16_t parts = 1;
+  uint16_t size = 1;
+};
 template <typename T>
-constexpr int32_t kExtent = 1;
+constexpr Shape kShape{};
 template <size_t N>
-constexpr int32_t kExtent<std::array<int32_t, N>> = static_cast<int32_t>(N);
+constexpr Shape kShape<std::array<int32_t, N>> = {1, static_cast<uint16_t>(N)};
 template <size_t N, size_t M>
-constexpr int32_t kExtent<std::array<std::array<int32_t, N>, M>> = static_cast<int32_t>(N* M);
+constexpr Shape kShape<std::array<std::array<int32_t, N>, M>> = {static_cast<uint16_t>(M),
+                                                                 static_cast<uint16_t>(N)};
 
 enum class Way : uint8_t {
   kBoth,
@@ -41,21 +48,24 @@ enum class Way : uint8_t {
 template <typename Record>
 struct Row {
   std::string_view name;
-  int32_t* (*at)(Record&, int32_t);
-  int32_t size;
+  uint32_t hash;  // of the name, whose ASCII bytes are its Shift-JIS bytes
+  std::span<int32_t> (*part)(Record&, size_t);
+  Shape shape;
   Way way = Way::kBoth;
+
+  bool scalar() const { return shape.parts * shape.size == 1; }
 };
 
-#define MAJ_ROW(Record, name, field, way)                                               \
-  Row<Record> {                                                                         \
-    name, [](Record& r, int32_t i) { return element(r.field, i); },                     \
-        kExtent<std::remove_cvref_t<decltype(std::declval<Record&>().field)>>, Way::way \
+#define MAJ_ROW(Record, name, field, way)                                              \
+  Row<Record> {                                                                        \
+    name, name_hash(name), [](Record& r, size_t j) { return part(r.field, j); },       \
+        kShape<std::remove_cvref_t<decltype(std::declval<Record&>().field)>>, Way::way \
   }
 #define GAME(name, field) MAJ_ROW(MahjongGame, name, field, kBoth)
 #define RULE(name, field) MAJ_ROW(MahjongGame, name, field, kReadOnly)
 #define RESULT(name, field) MAJ_ROW(ExportedResult, name, field, kBoth)
 
-const Row<MahjongGame> kGameRows[] = {
+constexpr Row<MahjongGame> kGameRows[] = {
     GAME("@M_my_score@GLOBAL", my_score),
     GAME("@M_my_pre_te#@GLOBAL", my_hand),
     GAME("@M_my_naki_flag#@GLOBAL", my_calls),
@@ -124,7 +134,7 @@ const Row<MahjongGame> kGameRows[] = {
     GAME("@InSuv@GLOBAL", survival),
 };
 
-const Row<ExportedResult> kResultRows[] = {
+constexpr Row<ExportedResult> kResultRows[] = {
     RESULT("@M_yaku_no#@GLOBAL", yaku_numbers),
     RESULT("@M_yaku_han#@GLOBAL", yaku_han),
     RESULT("@M_yaku_fu_total@GLOBAL", fu),
@@ -147,15 +157,15 @@ constexpr size_t kGameRowCount = std::size(kGameRows);
 constexpr size_t kResultRowCount = std::size(kResultRows);
 static_assert(kGameRowCount + kResultRowCount <= std::tuple_size_v<decltype(Mahjong::slots)>);
 
-// The names are plain ASCII, so their bytes are the Shift-JIS bytes the hash is taken of.
 uint8_t scope_of(std::string_view name) {
   return name.front() == '#' ? kScopePersistent : kScopeGlobal;
 }
 
-ScriptValue* find_variable(Engine& engine, std::string_view name, int16_t& slot) {
+template <typename Record>
+ScriptValue* find_variable(Engine& engine, const Row<Record>& row, int16_t& slot) {
   uint8_t cache[2];
   store_i16(cache, slot);
-  ScriptValue* v = var_find(engine, scope_of(name), name_hash(name), cache);
+  ScriptValue* v = var_find(engine, scope_of(row.name), row.hash, cache);
   slot = load_i16(cache);
   return v;
 }
@@ -164,23 +174,39 @@ void report_missing(Engine& engine, std::string_view name) {
   error_box(engine, sjis("item[") + std::string(name) + sjis("]が発見できませんでした"));
 }
 
+// Copies between a field and an integer array, at most as many integers as both hold.
+template <typename Record, typename Copy>
+void each_part(const Row<Record>& row, Record& r, const ScriptArray& a, Copy copy) {
+  size_t left = a.count;
+  for (size_t j = 0; j < row.shape.parts && left > 0; ++j) {
+    const std::span<int32_t> field = row.part(r, j);
+    const size_t n = std::min(field.size(), left);
+    copy(field.first(n), j * row.shape.size);
+    left -= n;
+  }
+}
+
 template <typename Record>
 void read_row(const Row<Record>& row, Record& r, const ScriptValue& v) {
   if (v.type == kTypeInt || v.type == kTypeFloat) {
-    if (row.size == 1) *row.at(r, 0) = as_int(v);
+    if (row.scalar()) row.part(r, 0)[0] = as_int(v);
   } else if (v.type == kTypeIntArray) {
-    const int32_t n = std::min<int64_t>(row.size, v.a->count);
-    for (int32_t i = 0; i < n; ++i) *row.at(r, i) = v.a->ints()[i];
+    const int32_t* from = v.a->ints();
+    each_part(row, r, *v.a, [from](std::span<int32_t> field, size_t at) {
+      std::copy_n(from + at, field.size(), field.begin());
+    });
   }
 }
 
 template <typename Record>
 void write_row(const Row<Record>& row, Record& r, ScriptValue& v) {
   if (v.type == kTypeInt) {
-    if (row.size == 1) v.i = *row.at(r, 0);
+    if (row.scalar()) v.i = row.part(r, 0)[0];
   } else if (v.type == kTypeIntArray) {
-    const int32_t n = std::min<int64_t>(row.size, v.a->count);
-    for (int32_t i = 0; i < n; ++i) v.a->ints()[i] = *row.at(r, i);
+    int32_t* to = v.a->ints();
+    each_part(row, r, *v.a, [to](std::span<int32_t> field, size_t at) {
+      std::copy(field.begin(), field.end(), to + at);
+    });
   }
 }
 
@@ -189,7 +215,7 @@ void write_rows(Engine& engine, std::span<const Row<Record>> rows, Record& r, in
                 bool report) {
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].way == Way::kReadOnly) continue;
-    ScriptValue* v = find_variable(engine, rows[i].name, slots[i]);
+    ScriptValue* v = find_variable(engine, rows[i], slots[i]);
     if (v) {
       write_row(rows[i], r, *v);
     } else if (report) {
@@ -205,7 +231,7 @@ int32_t EngineRandom::next() { return random_next(engine_); }
 void mahjong_import(Engine& engine) {
   Mahjong& m = *engine.mahjong;
   for (size_t i = 0; i < kGameRowCount; ++i) {
-    const ScriptValue* v = find_variable(engine, kGameRows[i].name, m.slots[i]);
+    const ScriptValue* v = find_variable(engine, kGameRows[i], m.slots[i]);
     if (v) {
       read_row(kGameRows[i], m.game, *v);
     } else {

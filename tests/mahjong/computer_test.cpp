@@ -279,6 +279,12 @@ TEST(MahjongComputerTest, ChiTakesTheMiddleOfItsPlannedRun) {
     g.last_discard = wall_take_kind(g.wall, 5, Take::kUnreservedOnly);
     g.last_discarder = kHuman;
     SeededRandom rng(seed);
+    // Never on a kind it let go itself.
+    g.com_discards[0][0] = 52;
+    MahjongGame refused = g;
+    SeededRandom refused_rng(seed);
+    EXPECT_EQ(maj_com_chi(refused, refused_rng, 0), 0);
+    g.com_discards[0][0] = kEndOfList;
     if (maj_com_chi(g, rng, 0) == 0) continue;
     ++calls;
     for (int i = 0; i < 3; ++i) {
