@@ -58,4 +58,22 @@ void EnginePictureFiles::out_of_memory() { vostel::out_of_memory(engine_, "page_
 EnginePictures::EnginePictures(Engine& engine)
     : files(engine), context{engine.graphics->images, engine.graphics->pages, files} {}
 
+int32_t picture_placeholder(Engine& e, const std::string& base) {
+  const bool paletted =
+      base.find("_.") != std::string::npos || (!base.empty() && base.back() == '_');
+  const int32_t page = page_create_blank(e.graphics->pages, 1, 1, paletted, false);
+  if (!page) out_of_memory(e, "page_alloc");
+  return page;
+}
+
+std::optional<std::string> picture_find_asking(EnginePictures& p, Engine& e,
+                                               const std::string& name, const char* format) {
+  for (;;) {
+    ImageFound found = image_find(p.context, name);
+    if (found.found) return std::move(found.name);
+    if (release_mode(e)) return std::nullopt;
+    script_errorf(e, sjis(format).c_str(), found.name.c_str());
+  }
+}
+
 }  // namespace vostel

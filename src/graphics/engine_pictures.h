@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,5 +37,14 @@ struct EnginePictures {
   EnginePictureFiles files;
   ImageContext context;
 };
+
+// The page for a picture that is missing or gives none: 1 x 1, paletted when the name is that
+// of an alpha companion.
+int32_t picture_placeholder(Engine& e, const std::string& base);
+
+// The file of the picture, asked for again after each report made with `format` (which takes the
+// name), so that an author can put the file in place; nullopt in release mode when it is missing.
+std::optional<std::string> picture_find_asking(EnginePictures& p, Engine& e,
+                                               const std::string& name, const char* format);
 
 }  // namespace vostel

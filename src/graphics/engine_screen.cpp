@@ -8,6 +8,7 @@
 #include "common/host_path.h"
 #include "common/strformat.h"
 #include "graphics/graphics.h"
+#include "graphics/sprite_frame.h"
 #include "persist/settings.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
@@ -99,11 +100,13 @@ void screen_open(Engine& engine, int32_t width, int32_t height) {
   const int32_t front = page_create_blank(g.pages, width, height, false, true, &error);
   if (!front) out_of_memory(engine, "page_alloc");
   g.screen.startup_front = front;
+  g.screen.client_width = width;
+  g.screen.client_height = height;
   set_front_page(g.screen, g.pages, front);
 }
 
 void page_changed(Engine& engine, int32_t page, const PageRect& r) {
-  page_changed(engine.graphics->screen, page, r);
+  page_changed(*engine.graphics, page, r);
 }
 
 bool screen_frame_due(Engine& engine, bool force) {
@@ -113,7 +116,7 @@ bool screen_frame_due(Engine& engine, bool force) {
 }
 
 void screen_compose(Engine& engine) {
-  compose_frame(engine.graphics->screen, engine.graphics->pages);
+  compose_frame(*engine.graphics, frame_time(engine));
   show_picture(engine);
 }
 
@@ -175,21 +178,13 @@ void graphics_pass_reset(Engine& engine) {
   Graphics& g = *engine.graphics;
   Screen& screen = g.screen;
   // Each pass starts on the start-up front page; a page the last pass showed goes with the other
-  // transient pages below.
+  // transient pages.
   if (screen.front != screen.startup_front) set_front_page(screen, g.pages, screen.startup_front);
-  grids_free_unused(screen);
-  if (!grid_find(screen, screen.front)) {
-    if (const Page* front = page_find(g.pages, screen.front)) grid_acquire(screen, *front, true);
-  }
-  page_free_transient(g.pages);
-  screen.lock_count = 0;
+  graphics_reset(g);
   screen_shift(screen, 0, 0);
   screen.repaint_all = true;
 }
 
-void graphics_make_permanent(Engine& engine) {
-  page_mark_all_persistent(engine.graphics->pages);
-  grids_mark_permanent(engine.graphics->screen);
-}
+void graphics_make_permanent(Engine& engine) { graphics_mark_permanent(*engine.graphics); }
 
 }  // namespace vostel

@@ -5,6 +5,7 @@
 #include "common/encoding.h"
 #include "graphics/engine_screen.h"
 #include "graphics/graphics.h"
+#include "graphics/sprite_frame.h"
 #include "script/builtin_rows.h"
 #include "script/interp.h"
 #include "script/memory.h"
@@ -67,6 +68,11 @@ void page_release(Engine& e, int32_t handle) {
   if (handle == e.graphics->screen.front && !page->persistent) {
     script_error(e, sjis("page_release : 指定されたページはフロントバッファに設定されています\n"
                          "先にフロントバッファを変更してください"));
+    return;
+  }
+  if (page_shown_by_sprite(*e.graphics, handle)) {
+    script_error(e, sjis("page_release : 指定されたページはスプライトに参照されています\n"
+                         "先にスプライトを解放してください"));
     return;
   }
   if (page->owns_alpha && page_is_live(pages(e), page->alpha)) {

@@ -19,16 +19,6 @@ namespace {
 // A script text is a C string to the loader: it ends at its first zero.
 std::string name_of(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
-// The page for a picture that is missing or gives none: 1 x 1, paletted when the name is that
-// of an alpha companion.
-int32_t placeholder_page(Engine& e, const std::string& base) {
-  const bool paletted =
-      base.find("_.") != std::string::npos || (!base.empty() && base.back() == '_');
-  const int32_t page = page_create_blank(e.graphics->pages, 1, 1, paletted, false);
-  if (!page) out_of_memory(e, "page_alloc");
-  return page;
-}
-
 struct Created {
   int32_t page = 0;
   bool loaded = false;  // from the file, not the placeholder
@@ -41,10 +31,10 @@ Created create_from_file(EnginePictures& p, Engine& e, const std::string& name) 
   if (!found.found) {
     script_errorf(e, sjis("page_create_file : ファイル[%s]が存在しません").c_str(),
                   found.name.c_str());
-    return {placeholder_page(e, found.name), false};
+    return {picture_placeholder(e, found.name), false};
   }
   if (const int32_t page = image_load(p.context, found.name)) return {page, true};
-  return {placeholder_page(e, picture_base_name(found.name)), false};
+  return {picture_placeholder(e, picture_base_name(found.name)), false};
 }
 
 // An alpha companion that cannot serve is reported with the text of the built-in.
@@ -65,17 +55,6 @@ void report_companion(Engine& e, const char* builtin, Companion what) {
       return;
   }
   script_errorf(e, sjis(text).c_str(), builtin);
-}
-
-// pic_len_x / pic_len_y: the file of the picture, asked for again after each report; nullopt in
-// release mode when it is missing.
-std::optional<std::string> find_for_size(EnginePictures& p, Engine& e, const std::string& name) {
-  for (;;) {
-    ImageFound found = image_find(p.context, name);
-    if (found.found) return std::move(found.name);
-    if (release_mode(e)) return std::nullopt;
-    script_errorf(e, sjis("pic_len_x : ファイル[%s]が存在しません").c_str(), found.name.c_str());
-  }
 }
 
 }  // namespace
@@ -111,13 +90,13 @@ int32_t page_create_file_withalfa(Engine& e, std::string_view text) {
 
 int32_t pic_len_x(Engine& e, std::string_view name) {
   EnginePictures p(e);
-  const auto file = find_for_size(p, e, name_of(name));
+  const auto file = picture_find_asking(p, e, name_of(name), "pic_len_x : ファイル[%s]が存在しません");
   return file ? image_width(p.context, *file) : 1;
 }
 
 int32_t pic_len_y(Engine& e, std::string_view name) {
   EnginePictures p(e);
-  const auto file = find_for_size(p, e, name_of(name));
+  const auto file = picture_find_asking(p, e, name_of(name), "pic_len_x : ファイル[%s]が存在しません");
   return file ? image_height(p.context, *file) : 1;
 }
 

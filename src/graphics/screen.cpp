@@ -75,7 +75,8 @@ bool frame_due(Screen& screen, uint32_t now, bool force, int32_t max_fps_setting
   return true;
 }
 
-void compose_frame(Screen& screen, const Pages& pages) {
+void compose_frame(Screen& screen, const Pages& pages, const TileDraw& draw) {
+  const Page* front = page_find(pages, screen.front);
   for (DirtyGrid& g : screen.grids) {
     if (!g.dirty) continue;
     g.dirty = false;
@@ -89,8 +90,15 @@ void compose_frame(Screen& screen, const Pages& pages) {
         if (!page) continue;
         const int32_t x = c * kTileWidth;
         const int32_t y = r * kTileHeight;
-        screen.damage.push_back(
-            {x, y, std::min(kTileWidth, page->width - x), std::min(kTileHeight, page->height - y)});
+        const PageRect t{x, y, std::min(kTileWidth, page->width - x),
+                         std::min(kTileHeight, page->height - y)};
+        if (draw) draw(t);
+        // Sprites drawn into the tile may be on the front page whatever grid it came from, so
+        // the same place of the picture is shown again (cut to the picture).
+        if (front) {
+          PageRect shown = t;
+          if (!clip_rect(*front, shown)) screen.damage.push_back(shown);
+        }
       }
     }
   }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct Screen {
   // The page the window shows (0: none), and the one made at start-up.
   int32_t front = 0;
   int32_t startup_front = 0;
+  // The client size (CLIENT_WIDTH x CLIENT_HEIGHT): turned sprite pictures end at its edges.
+  int32_t client_width = 0;
+  int32_t client_height = 0;
   // The screen shift.
   int32_t shift_x = 0;
   int32_t shift_y = 0;
@@ -68,9 +72,11 @@ void page_changed(Screen& screen, int32_t page, const PageRect& r);
 // 1000 / MAX_FPS ms of frame time. `max_fps_setting` is read on the first call.
 bool frame_due(Screen& screen, uint32_t now, bool force, int32_t max_fps_setting);
 
-// The frame pass over the grids: every changed tile is cleared and, when it belongs to the front
-// page, becomes damage of the picture. (The sprites will be drawn into each changed tile here.)
-void compose_frame(Screen& screen, const Pages& pages);
+// Draws what belongs into one changed tile of a grid's page.
+using TileDraw = std::function<void(const PageRect& tile)>;
+// The frame pass over the grids: every changed tile is cleared and drawn again by `draw` (when
+// given); those of the front page's grid become damage of the picture. Grids without users go.
+void compose_frame(Screen& screen, const Pages& pages, const TileDraw& draw = {});
 
 // Makes the page the one the window shows: the old front page's grid loses its user, the new one
 // gets a grid (at the end of the list) and is shown whole.

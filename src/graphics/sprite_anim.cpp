@@ -236,13 +236,15 @@ void sprite_advance_alfa(Sprite& s, uint32_t now, const ChangeSink& changed) {
   }
   if (level == s.level) return;
   s.level = level;
-  if (s.marked) return;
+  // A turned sprite that moved in this frame is marked without having reported anything, and
+  // one that became invisible is not rendered again: its picture must go from where it was.
   if (s.transformed) {
     if (s.xpage != 0) changed(s.xpage, {0, 0, s.xw, s.xh});
-  } else {
-    s.marked = true;
-    changed(s.page, {s.src_x, s.src_y, s.w, s.h});
+    return;
   }
+  if (s.marked) return;
+  s.marked = true;
+  changed(s.page, {s.src_x, s.src_y, s.w, s.h});
 }
 
 void sprite_advance_transform(Sprite& s, uint32_t now) {
@@ -299,6 +301,12 @@ void sprite_scale_set(Sprite& s, bool horizontal, float scale, int32_t time, uin
     value = scale;
     s.xvalid = 0;
   }
+}
+
+void sprite_become_transformed(Sprite& s, const ChangeSink& changed) {
+  if (s.transformed) return;
+  sprite_area_changed(s, changed);
+  s.transformed = true;
 }
 
 void sprite_rotate(Sprite& s, float angle, int32_t time, bool endless, uint32_t now) {

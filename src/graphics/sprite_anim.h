@@ -61,6 +61,9 @@ void sprite_alfa_set(Sprite& s, int32_t level, int32_t time, uint32_t now,
 void sprite_tl_set(Sprite& s, int32_t level);
 // `sprite_xmodify_set` / `sprite_ymodify_set`.
 void sprite_scale_set(Sprite& s, bool horizontal, float scale, int32_t time, uint32_t now);
+// Turning and scaling make a sprite transformed for good; the place where it showed as a plain
+// sprite is redrawn, so that no picture of it stays behind.
+void sprite_become_transformed(Sprite& s, const ChangeSink& changed);
 // `sprite_rotate`.
 void sprite_rotate(Sprite& s, float angle, int32_t time, bool endless, uint32_t now);
 

@@ -6,6 +6,7 @@
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
 #include "graphics/screen_builtins.h"
+#include "graphics/sprite_builtins.h"
 #include "mahjong/maj_builtins.h"
 #include "persist/settings_builtins.h"
 #include "script/general_builtins.h"
@@ -24,7 +25,8 @@ std::vector<std::span<const BuiltinDef>> builtin_families() {
   return {module_builtins(),     variable_builtins(),    settings_builtins(), report_builtins(),
           skip_builtins(),       general_builtins(),     thread_builtins(),   shell_builtins(),
           page_builtins(),       screen_builtins(),      grp_builtins(),      grp_copy_builtins(),
-          grp_effect_builtins(), main_window_builtins(), picture_builtins(),  maj_builtins()};
+          grp_effect_builtins(), main_window_builtins(), picture_builtins(),  sprite_builtins(),
+          maj_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {

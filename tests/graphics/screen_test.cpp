@@ -25,12 +25,13 @@ TEST(ScreenTest, GridsCoverThePageWithTilesCutAtItsEdges) {
   Pages pages;
   Screen screen;
   const Page& p = *page_find(pages, page_create_blank(pages, 641, 481, false, false));
-  grid_acquire(screen, p, true);
+  set_front_page(screen, pages, p.handle);
   DirtyGrid& g = *grid_find(screen, p.handle);
   EXPECT_EQ(g.cols, 9);
   EXPECT_EQ(g.rows, 9);
   // The last column and row of tiles are one pixel wide and high.
   grid_mark(g, 640, 480, 1, 1);
+  screen.damage.clear();
   compose_frame(screen, pages);
   ASSERT_EQ(screen.damage.size(), 1u);
   EXPECT_EQ(screen.damage[0].x, 640);
