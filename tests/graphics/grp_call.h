@@ -9,8 +9,9 @@
 namespace vostel::test {
 
 // An argument: "@name" loads the global integer @name@GLOBAL, "ia:name" the global integer
-// array @name@GLOBAL, "f:1.5" pushes a float, anything else is an integer.
+// array @name@GLOBAL, "f:1.5" pushes a float, "\"text\"" a text, anything else is an integer.
 inline std::string push_arg(const std::string& a) {
+  if (a.rfind("\"", 0) == 0) return "push.s " + a;
   if (a.rfind("@", 0) == 0) return "load.i " + a + "@GLOBAL";
   if (a.rfind("f:", 0) == 0) return "push.f " + a.substr(2);
   if (a.rfind("ia:", 0) == 0) return "load.ia @" + a.substr(3) + "@GLOBAL";

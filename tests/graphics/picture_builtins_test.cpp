@@ -39,16 +39,7 @@ void add(ScriptGame& g, const std::string& name, const std::vector<uint8_t>& byt
 std::string run_lines(ScriptGame& g, const std::string& body) {
   g.module("start", entry_module(body));
   EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
-  const std::string all = g.box_texts();
-  std::string out;
-  for (size_t at = 0; at < all.size();) {
-    const size_t end = all.find('\n', at);
-    const std::string line = all.substr(at, end - at);
-    const size_t mark = line.find(") : ");
-    out += (mark == std::string::npos ? line : line.substr(mark + 4)) + "\n";
-    at = end == std::string::npos ? all.size() : end + 1;
-  }
-  return out;
+  return g.box_messages();
 }
 
 const Page* page(ScriptGame& g, const char* variable) {

@@ -104,4 +104,13 @@ std::string ScriptGame::box_texts() const {
   return out;
 }
 
+std::string ScriptGame::box_messages() const {
+  std::string out;
+  for (const BoxRecord& b : platform.boxes()) {
+    const size_t mark = b.text.find(") : ");
+    out += (mark == std::string::npos ? b.text : b.text.substr(mark + 4)) + "\n";
+  }
+  return out;
+}
+
 }  // namespace vostel::test

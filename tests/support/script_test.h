@@ -39,6 +39,8 @@ class ScriptGame {
   std::string global_text(std::string_view name);  // UTF-8
   // Texts of the boxes shown so far (UTF-8), one per line.
   std::string box_texts() const;
+  // The same without the script position in front of each message.
+  std::string box_messages() const;
 
   TempDir dir;
   HeadlessPlatform platform;
