@@ -45,8 +45,9 @@ constexpr LifecycleRow kRows[] = {
      .release = threads_free_all},
     // Nothing runs in the bodies of reloaded modules any more.
     {.name = "modules", .pass_reset = module_free_retired},
-    // The graphics reset: the start-up front page shown again, transient pages gone, frames
-    // unlocked, no shift, the whole picture drawn again.
+    // The graphics reset: the start-up front page shown again, sprites stopped and all but the
+    // permanent ones freed, transient pages gone, frames unlocked, no shift, the whole picture
+    // drawn again.
     {.name = "sprites and pages",
      .pass_reset = graphics_pass_reset,
      .make_permanent = graphics_make_permanent,
