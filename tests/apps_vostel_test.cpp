@@ -83,6 +83,7 @@ TEST(VostelProgramTest, TheDemoAnswersThePlayersClicks) {
                                         "--input", VOSTEL_DEMO_INPUT, game}),
             124);
   const std::string log = cp932_to_utf8_lossy(test::read_file(game + "/debugout.log"));
+  EXPECT_THAT(log, HasSubstr("キャラクター登場"));  // the first character has walked in
   EXPECT_THAT(log, HasSubstr("クリック： 3 "));
   EXPECT_THAT(log, Not(HasSubstr("クリック： 4")));
 }
