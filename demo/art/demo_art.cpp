@@ -68,7 +68,8 @@ double ellipse(double x, double y, double cx, double cy, double rx, double ry) {
 
 bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) std::fprintf(stderr, "demo_art: cannot write %s\n", path.c_str());
   return static_cast<bool>(out);
 }
@@ -77,7 +78,8 @@ bool save(const std::string& dir, const std::string& name, const Picture& p, boo
   const auto w = static_cast<uint32_t>(p.w);
   const auto h = static_cast<uint32_t>(p.h);
   bool ok = write(dir + "/" + name + ".rct", rct_encode(w, h, p.bgr));
-  if (with_alpha) ok = write(dir + "/" + name + "_.rc8", rc8_encode(w, h, grey_palette(), p.alpha)) && ok;
+  if (with_alpha)
+    ok = write(dir + "/" + name + "_.rc8", rc8_encode(w, h, grey_palette(), p.alpha)) && ok;
   return ok;
 }
 
@@ -97,7 +99,8 @@ Picture sky() {
   }
   // A low sun behind the hills.
   for (int y = 0; y < 330; ++y) {
-    for (int x = 420; x < 600; ++x) p.set(x, y, {255, 200, 120}, cover(ellipse(x, y, 510, 320, 60, 60)));
+    for (int x = 420; x < 600; ++x)
+      p.set(x, y, {255, 200, 120}, cover(ellipse(x, y, 510, 320, 60, 60)));
   }
   return p;
 }

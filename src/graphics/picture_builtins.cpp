@@ -90,13 +90,15 @@ int32_t page_create_file_withalfa(Engine& e, std::string_view text) {
 
 int32_t pic_len_x(Engine& e, std::string_view name) {
   EnginePictures p(e);
-  const auto file = picture_find_asking(p, e, name_of(name), "pic_len_x : ファイル[%s]が存在しません");
+  const auto file =
+      picture_find_asking(p, e, name_of(name), "pic_len_x : ファイル[%s]が存在しません");
   return file ? image_width(p.context, *file) : 1;
 }
 
 int32_t pic_len_y(Engine& e, std::string_view name) {
   EnginePictures p(e);
-  const auto file = picture_find_asking(p, e, name_of(name), "pic_len_x : ファイル[%s]が存在しません");
+  const auto file =
+      picture_find_asking(p, e, name_of(name), "pic_len_x : ファイル[%s]が存在しません");
   return file ? image_height(p.context, *file) : 1;
 }
 

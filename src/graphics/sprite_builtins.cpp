@@ -199,12 +199,12 @@ bool modify_define(Engine& e, const BuiltinCall& call, bool horizontal) {
                                             : "sprite_ymodify_define : スプライトが存在しません");
   if (!s) return return_int(e, 0);
   sprite_become_transformed(*s, change_sink(gfx(e)));
-  return horizontal
-             ? define_values<float>(e, call, s->xs, s->xscale, false,
-                                    "sprite_xmodify_define : アニメデータが多すぎです！", read_float)
-             : define_values<float>(e, call, s->ys, s->yscale, false,
-                                    "sprite_ymodify_define : アニメデータが多すぎです！",
-                                    read_float);
+  return horizontal ? define_values<float>(e, call, s->xs, s->xscale, false,
+                                           "sprite_xmodify_define : アニメデータが多すぎです！",
+                                           read_float)
+                    : define_values<float>(e, call, s->ys, s->yscale, false,
+                                           "sprite_ymodify_define : アニメデータが多すぎです！",
+                                           read_float);
 }
 
 bool modify_set(Engine& e, const BuiltinCall& call, bool horizontal) {
@@ -219,8 +219,7 @@ bool modify_set(Engine& e, const BuiltinCall& call, bool horizontal) {
 }
 
 // The four priority moves, reported with the built-in's own name.
-bool priority(Engine& e, const BuiltinCall& call, const std::string& name, bool high,
-              bool single) {
+bool priority(Engine& e, const BuiltinCall& call, const std::string& name, bool high, bool single) {
   Graphics& g = gfx(e);
   const int32_t handle = builtin_int(e, 1);
   if (!sprite_is_live(g.sprites, handle)) {
@@ -246,9 +245,7 @@ void sprite_show_all(Engine& e) { sprites_show_all(gfx(e)); }
 
 bool sprite_create(Engine& e, const BuiltinCall& call) { return create(e, call, false); }
 bool sprite_create_transform(Engine& e, const BuiltinCall& call) { return create(e, call, true); }
-bool sprite_create_file(Engine& e, const BuiltinCall& call) {
-  return create_file(e, call, false);
-}
+bool sprite_create_file(Engine& e, const BuiltinCall& call) { return create_file(e, call, false); }
 bool sprite_create_file_transform(Engine& e, const BuiltinCall& call) {
   return create_file(e, call, true);
 }

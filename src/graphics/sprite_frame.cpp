@@ -49,8 +49,8 @@ void render_turned(Graphics& g, Sprite& s, uint32_t now) {
   const int64_t half_w = s.w / 2;
   const int64_t half_h = s.h / 2;
   const double half_diagonal = std::sqrt(static_cast<double>(half_w * half_w + half_h * half_h));
-  const int64_t r = std::max(turn_radius(half_diagonal, s.yscale),
-                             turn_radius(half_diagonal, s.xscale));
+  const int64_t r =
+      std::max(turn_radius(half_diagonal, s.yscale), turn_radius(half_diagonal, s.xscale));
   int64_t xx = int64_t{s.x} - r;
   int64_t xy = int64_t{s.y} - r;
   int64_t xw = 2 * r;

@@ -216,9 +216,9 @@ TEST(SpriteBuiltinTest, ASpriteOfAPictureFileTakesItsCompanionAndGoesWithIt) {
       set("odd", call("sprite_create_file", {"\"odd\""}, true)),
       set("deep", call("sprite_create_file_transform", {"\"deep\""}, true)),
   });
-  EXPECT_EQ(messages, std::string(
-                            "sprite_create_file : ページの大きさをそろえる必要が有ります。\n"
-                            "sprite_create_file : ファイル[deep_.rct]は8ビットでは有りません\n"));
+  EXPECT_EQ(messages,
+            std::string("sprite_create_file : ページの大きさをそろえる必要が有ります。\n"
+                        "sprite_create_file : ファイル[deep_.rct]は8ビットでは有りません\n"));
   EXPECT_EQ(g.front_colour(3, 3), 200);
   EXPECT_EQ(g.front_colour(1, 1), 0);
   EXPECT_EQ(g.global_int("@odd@GLOBAL"), 0);

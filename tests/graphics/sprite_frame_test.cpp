@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,8 +158,8 @@ void random_changes_keep_the_picture(uint32_t seed) {
     now += static_cast<uint32_t>(any(0, 40));
     compose_frame(g, now);
     ASSERT_EQ(differences(scene.page(scene.front), naive_picture(scene, now)), "")
-        << "seed " << seed << ", after step " << step << " (change " << op << " of sprite " << s.handle << " at " << s.x
-        << "," << s.y << (s.transformed ? " turned" : "") << ")";
+        << "seed " << seed << ", after step " << step << " (change " << op << " of sprite "
+        << s.handle << " at " << s.x << "," << s.y << (s.transformed ? " turned" : "") << ")";
   }
 }
 
