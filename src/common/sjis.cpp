@@ -25,6 +25,17 @@ size_t sjis_char_count(std::string_view s) {
   return count;
 }
 
+std::string_view sjis_cut(std::string_view s, size_t max_bytes) {
+  s = s.substr(0, s.find('\0'));
+  size_t end = 0;
+  while (end < s.size()) {
+    const size_t next = end + sjis_char_len(s, end);
+    if (next > max_bytes) break;
+    end = next;
+  }
+  return s.substr(0, end);
+}
+
 std::string sjis_to_lower(std::string_view s) { return fold<fold_lower>(s); }
 std::string sjis_to_upper(std::string_view s) { return fold<fold_upper>(s); }
 
