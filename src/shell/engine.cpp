@@ -20,6 +20,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_host.h"
 #include "shell/startup.h"
+#include "text/engine_text.h"
 
 namespace vostel {
 
@@ -38,7 +39,8 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
       graphics(std::make_unique<Graphics>()),
       shell(std::make_unique<Shell>()),
       window(std::make_unique<MainWindow>()),
-      mahjong(std::make_unique<Mahjong>()) {
+      mahjong(std::make_unique<Mahjong>()),
+      text(std::make_unique<Text>()) {
   sources->game_dir = std::move(game_dir);
   // Written files belong below the game folder; a game on read-only media writes to the
   // user's data folder instead.

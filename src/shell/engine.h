@@ -28,6 +28,7 @@ struct Reports;
 struct Settings;
 struct Shell;
 struct SkipState;
+struct Text;
 struct Sources;
 
 struct Engine {
@@ -60,6 +61,8 @@ struct Engine {
   std::unique_ptr<MainWindow> window;
   // The mahjong engine's tables.
   std::unique_ptr<Mahjong> mahjong;
+  // Fonts, the glyph cache and the fontout stacks.
+  std::unique_ptr<Text> text;
 };
 
 }  // namespace vostel

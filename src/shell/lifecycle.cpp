@@ -15,6 +15,7 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/system_requests.h"
+#include "text/engine_text.h"
 
 namespace vostel {
 namespace {
@@ -58,7 +59,11 @@ constexpr LifecycleRow kRows[] = {
      .release_label = "ReleaseEventAll",
      .release = events_release_all},
     {.name = "thread snapshot", .release_label = "FreeMajList"},
-    {.name = "fonts", .release_label = "RemoveFont"},
+    // Each pass drops the coverage page and the fontout stacks; the end writes the glyph cache.
+    {.name = "fonts",
+     .pass_reset = text_pass_reset,
+     .release_label = "RemoveFont",
+     .release = text_release},
     // The menu shows the state of the new pass (saving is off again).
     {.name = "input",
      .open = main_window_open,

@@ -31,12 +31,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kAliases
 constexpr std::array<std::string_view, 2> kFallbacks{"VL Gothic", "IPAGothic"};
 
 // The first font file whose family is exactly this name.
-std::pair<std::string, int> family_file(std::string_view family) {
+std::pair<std::string, int> family_file(FcConfig* config, std::string_view family) {
   const std::string name(family);
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  FcFontSet* fonts = FcFontList(config, pattern, objects);
   std::pair<std::string, int> found{"", 0};
   for (int i = 0; fonts && i < fonts->nfont && found.first.empty(); ++i) {
     FcChar8* file = nullptr;
@@ -53,12 +53,12 @@ std::pair<std::string, int> family_file(std::string_view family) {
 }
 
 // Whatever fontconfig offers for Japanese text.
-std::pair<std::string, int> any_japanese_file() {
+std::pair<std::string, int> any_japanese_file(FcConfig* config) {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   std::pair<std::string, int> found{"", 0};
   FcChar8* file = nullptr;
   if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
@@ -90,22 +90,27 @@ uint32_t code_to_unicode(uint16_t code) {
 
 // The file of a face as the game names it: itself, else the face standing in for it, else a
 // fallback.
-std::pair<std::string, int> resolve_face(const std::string& face_sjis) {
+std::pair<std::string, int> resolve_face(FcConfig* config, const std::string& face_sjis) {
+  if (!config) return {"", 0};
   const std::string name = cp932_to_utf8_lossy(face_sjis);
-  std::pair<std::string, int> found = family_file(name);
+  std::pair<std::string, int> found = family_file(config, name);
   for (const auto& [from, to] : kAliases) {
-    if (found.first.empty() && name == from) found = family_file(to);
+    if (found.first.empty() && name == from) found = family_file(config, to);
   }
   for (const std::string_view fallback : kFallbacks) {
-    if (found.first.empty()) found = family_file(fallback);
+    if (found.first.empty()) found = family_file(config, fallback);
   }
-  if (found.first.empty()) found = any_japanese_file();
+  if (found.first.empty()) found = any_japanese_file(config);
   return found;
 }
 
 }  // namespace
 
 struct FreeTypeRasterizer::Impl {
+  // fontconfig's own configuration, read at the first use: an engine that draws no text pays
+  // nothing, and nothing of it outlives the engine.
+  FcConfig* config_ = nullptr;
+  bool config_read = false;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   std::string file;
@@ -116,6 +121,15 @@ struct FreeTypeRasterizer::Impl {
   ~Impl() {
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
+    if (config_) FcConfigDestroy(config_);
+  }
+
+  FcConfig* config() {
+    if (!config_read) {
+      config_read = true;
+      config_ = FcInitLoadConfigAndFonts();
+    }
+    return config_;
   }
 
   bool load(uint16_t code, FT_Int32 flags) {
@@ -123,26 +137,25 @@ struct FreeTypeRasterizer::Impl {
   }
 };
 
-FreeTypeRasterizer::FreeTypeRasterizer() : impl_(std::make_unique<Impl>()) {
-  FcInit();
-  FT_Init_FreeType(&impl_->library);
-}
+FreeTypeRasterizer::FreeTypeRasterizer() : impl_(std::make_unique<Impl>()) {}
 
 FreeTypeRasterizer::~FreeTypeRasterizer() = default;
 
 bool FreeTypeRasterizer::add_font_file(const std::string& host_path) {
-  return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(host_path.c_str())) ==
-         FcTrue;
+  FcConfig* config = impl_->config();
+  return config && FcConfigAppFontAddFile(
+                       config, reinterpret_cast<const FcChar8*>(host_path.c_str())) == FcTrue;
 }
 
 std::string FreeTypeRasterizer::face_file(const std::string& face_sjis) {
-  return resolve_face(face_sjis).first;
+  return resolve_face(impl_->config(), face_sjis).first;
 }
 
 void FreeTypeRasterizer::select(const FontRequest& request) {
   Impl& m = *impl_;
   m.request = request;
-  const std::pair<std::string, int> found = resolve_face(request.face);
+  const std::pair<std::string, int> found = resolve_face(m.config(), request.face);
+  if (!m.library) FT_Init_FreeType(&m.library);
   if (found.first != m.file || found.second != m.index) {
     if (m.face) FT_Done_Face(m.face);
     m.face = nullptr;
