@@ -80,15 +80,15 @@ TEST(DevCommandsTest, EditorTemplatesAreSplitThenFilledInOnePass) {
       {"\"/opt/my editor/ed\"\t-n%line%  %fn% \"\"",
        "/g/s.txt",
        {"/opt/my editor/ed", "-n12", "/g/s.txt", ""}},
-      {"C:\\Program Files\\sakura\\sakura.exe -Y=%line% %fn%",
+      {"C:\\Program Files\\Editor\\edit.exe -Y=%line% %fn%",
        "/g/s.txt",
-       {"C:\\Program", "Files\\sakura\\sakura.exe", "-Y=12", "/g/s.txt"}},
+       {"C:\\Program", "Files\\Editor\\edit.exe", "-Y=12", "/g/s.txt"}},
       {"  ", "/g/s.txt", {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(command_fill(command_split(c.command), c.file, "12"), c.argv) << c.command;
   }
-  EXPECT_EQ(editor_template_for("code --wait"), "code --wait +%line% %fn%");
+  EXPECT_EQ(editor_template_for("myeditor --wait"), "myeditor --wait +%line% %fn%");
 }
 
 TEST(DevCommandsTest, TheCompilerIsTheOneBesideTheDroppedFile) {
@@ -120,7 +120,7 @@ TEST(DevAidsTest, AScriptErrorOpensTheFailingLineInTheEditorFirst) {
       {"empty visual", "", "ed", "", "start.txt", {"ed", "+12", "@/start.txt"}},
       {"mjs source", nullptr, "ed", "", "START.MJS", {"ed", "+12", "@/START.MJS"}},
       {"no source", nullptr, "ed", "", nullptr, {"ed", "+12", "@/start.mjs"}},
-      {"setting", "vis", "ed", "Editor=kate %fn%\n", "start.txt", {"kate", "@/start.txt"}},
+      {"setting", "vis", "ed", "Editor=myedit %fn%\n", "start.txt", {"myedit", "@/start.txt"}},
       {"not asked", "vis", "ed", "AutoOpenErrorLine=0\n", "start.txt", {}},
       {"no editor", nullptr, nullptr, "", "start.txt", {}},
   };
@@ -262,7 +262,7 @@ TEST(DevAidsTest, TheTitleShowsTheScriptPositionAndF11OpensIt) {
   }
 }
 
-TEST(DevAidsTest, DropAcceptOpensTheWindowToDrops) {
+TEST(DevAidsTest, DropAcceptOpensTheWindowToDropsAlsoInAReleasedGame) {
   test::ScriptGame g;
   g.module("start", R"(
 .entry main
@@ -281,8 +281,18 @@ main:
   EXPECT_EQ(g.run(), kTurnRestart);
   EXPECT_TRUE(g.platform.accepts_drops());
   EXPECT_EQ(g.global_int("@none@GLOBAL"), 0);
+  // A released game still compiles what is dropped once a script asks for it.
+  g.engine.sources->release_mode = true;
+  Event drop;
+  drop.type = EventType::kDropFiles;
+  drop.files = {"/src/one.txt"};
+  window_event(g.engine, drop);
+  ASSERT_EQ(g.platform.launches().size(), 1u);
+  EXPECT_EQ(g.platform.launches()[0].working_dir, "/src/");
   drop_accept(g.engine, 0);
   EXPECT_FALSE(g.platform.accepts_drops());
+  window_event(g.engine, drop);
+  EXPECT_EQ(g.platform.launches().size(), 1u);
 }
 
 }  // namespace
