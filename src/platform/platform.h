@@ -185,6 +185,8 @@ class Platform {
   virtual std::vector<DisplayMode> display_modes() = 0;
   virtual void window_set_cursor(CursorShape shape) = 0;
   virtual void window_to_front() = 0;
+  // Whether files dropped on the window are taken (kDropFiles events) or refused.
+  virtual void window_accept_drops(bool accept) = 0;
   // Shows a frame; `damaged` lists the rectangles that changed since the last one (empty: all).
   virtual void present(const FrameView& frame, std::span<const Rect> damaged) = 0;
 
@@ -220,8 +222,11 @@ class Platform {
 
   // Refuses a second running copy of a game: true when this process holds the lock `name`.
   virtual bool instance_lock(const std::string& name) = 0;
-  // Starts a program with an argument list (never through a shell); true when it started.
-  virtual bool launch(const std::string& program, const std::vector<std::string>& args) = 0;
+  // Starts a program with an argument list (never through a shell) and does not wait for it;
+  // true when it started. A program without a "/" is looked for in the PATH. `working_dir`, when
+  // not empty, is the folder the program starts in.
+  virtual bool launch(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& working_dir) = 0;
   // Opens a file or URL with the desktop's default program.
   virtual bool open_with_desktop(const std::string& path_or_url) = 0;
 

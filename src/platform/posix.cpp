@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 extern char** environ;
 
@@ -102,13 +104,68 @@ bool PosixServices::instance_lock(const std::string& name) {
   return instance_lock_checked(name, nullptr) != Lock::kTaken;
 }
 
-bool PosixServices::launch(const std::string& program, const std::vector<std::string>& args) {
+namespace {
+
+// The spawn's file actions, destroyed with the scope.
+class SpawnActions {
+ public:
+  SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
+  ~SpawnActions() {
+    if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  bool start_in(const std::string& folder) {
+    return ok_ && ::posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str()) == 0;
+  }
+  const posix_spawn_file_actions_t* get() const { return ok_ ? &actions_ : nullptr; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  bool ok_ = false;
+};
+
+// Nobody waits for a launched program, yet an ended child stays a zombie until its parent
+// collects it: one small thread per launch does that.
+void reap_when_ended(pid_t pid) {
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+}  // namespace
+
+bool PosixServices::launch(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& working_dir) {
+  // The child changes folder before it starts the program: a relative path to it must still mean
+  // what it means here.
+  std::string file = program;
+  if (!working_dir.empty() && program.find('/') != std::string::npos && program.front() != '/') {
+    std::string here(4096, '\0');
+    if (!::getcwd(here.data(), here.size())) return false;
+    file = here.c_str() + std::string("/") + program;
+  }
+  SpawnActions actions;
+  if (!working_dir.empty() && !actions.start_in(working_dir)) return false;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  return ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  if (::posix_spawnp(&pid, file.c_str(), actions.get(), nullptr, argv.data(), environ) != 0) {
+    return false;
+  }
+  reap_when_ended(pid);
+  return true;
+}
+
+std::string preferred_text_editor() {
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    if (const char* value = std::getenv(name); value && *value) return value;
+  }
+  return std::string();
 }
 
 bool PosixServices::open_with_desktop(const std::string& path_or_url) {

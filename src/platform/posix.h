@@ -22,8 +22,10 @@ class PosixServices {
   // The same for the engine, which runs on when no lock can be made: true unless another process
   // holds it.
   bool instance_lock(const std::string& name);
-  // posix_spawnp with an argument array; the child is not waited for.
-  static bool launch(const std::string& program, const std::vector<std::string>& args);
+  // posix_spawnp with an argument array, started in `working_dir` when it is not empty; the
+  // child is reaped when it ends, never waited for.
+  static bool launch(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& working_dir = std::string());
   static bool open_with_desktop(const std::string& path_or_url);
 
  private:
@@ -42,6 +44,10 @@ struct LocalTime {
 };
 LocalTime local_time_now();
 int64_t unix_time_now();
+
+// The user's choice of text editor: $VISUAL, else $EDITOR, as written there (a command that
+// may carry its own options); empty when neither is set.
+std::string preferred_text_editor();
 
 // Physical memory the system reports as available, in bytes; nullopt when it reports none.
 std::optional<uint64_t> available_memory_bytes();

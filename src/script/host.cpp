@@ -18,6 +18,7 @@ bool ScriptHost::input_locked(Engine&) { return false; }
 bool ScriptHost::paused(Engine&) { return false; }
 void ScriptHost::present(Engine&) {}
 void ScriptHost::window_messages(Engine&) {}
+void ScriptHost::script_error_at(Engine&, std::string_view, int32_t) {}
 void ScriptHost::before_error_box(Engine&) {}
 void ScriptHost::at_exit(Engine&) {}
 

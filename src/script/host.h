@@ -52,6 +52,9 @@ class ScriptHost {
   virtual void window_messages(Engine& engine);
 
   // ---- Reports ----
+  // A script error is about to be reported at `line` of the module `module_name` (normalised,
+  // "START.MJO"): the author's editor may show that line first.
+  virtual void script_error_at(Engine& engine, std::string_view module_name, int32_t line);
   // Before an error box: the box must be visible, so full screen is left.
   virtual void before_error_box(Engine& engine);
   // The player gave up in a retry-or-quit box: release what the orderly end releases. The

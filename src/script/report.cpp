@@ -55,14 +55,20 @@ bool frame_position(const CallFrame& frame, std::string& out) {
   return true;
 }
 
+// The current thread's current frame, when it runs inside a module.
+const CallFrame* current_module_frame(Engine& engine) {
+  const ScriptThread* thread = engine.interp.thread;
+  if (!thread || !engine.interp.threads.alive(thread)) return nullptr;
+  const CallFrame& current = thread->frames[static_cast<size_t>(thread->depth)];
+  return current.body && current.body->module ? &current : nullptr;
+}
+
 }  // namespace
 
 std::string script_position(Engine& engine) {
-  ScriptThread* thread = engine.interp.thread;
-  if (!thread || !engine.interp.threads.alive(thread)) return std::string();
+  if (!current_module_frame(engine)) return std::string();
+  const ScriptThread* thread = engine.interp.thread;
   const int32_t depth = thread->depth;
-  const CallFrame& current = thread->frames[static_cast<size_t>(depth)];
-  if (!current.body || !current.body->module) return std::string();
   std::string out;
   const int32_t first = depth >= 3 ? depth - 3 : 0;
   for (int32_t d = first; d <= depth; ++d) {
@@ -77,6 +83,9 @@ std::string script_position(Engine& engine) {
 
 void script_error(Engine& engine, std::string_view text) {
   if (release_mode(engine)) return;
+  if (const CallFrame* frame = current_module_frame(engine)) {
+    engine.host->script_error_at(engine, frame->body->module->name, frame->line);
+  }
   const std::string message = script_position(engine) + sjis_truncate(text, 511);
   debug_log(engine, message);
   retry_or_quit_box(engine, message);

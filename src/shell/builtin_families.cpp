@@ -15,6 +15,7 @@
 #include "script/skip_builtins.h"
 #include "script/thread_builtins.h"
 #include "script/variable_builtins.h"
+#include "shell/dev_aids_builtins.h"
 #include "shell/engine.h"
 #include "shell/main_window_builtins.h"
 #include "shell/shell_builtins.h"
@@ -27,7 +28,7 @@ std::vector<std::span<const BuiltinDef>> builtin_families() {
           skip_builtins(),       general_builtins(),     thread_builtins(),   shell_builtins(),
           page_builtins(),       screen_builtins(),      grp_builtins(),      grp_copy_builtins(),
           grp_effect_builtins(), main_window_builtins(), picture_builtins(),  sprite_builtins(),
-          maj_builtins(),          text_builtins()};
+          maj_builtins(),        text_builtins(),        dev_aids_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {

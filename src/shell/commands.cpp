@@ -10,6 +10,7 @@
 #include "resource/sources.h"
 #include "script/report.h"
 #include "script/skip.h"
+#include "shell/dev_aids.h"
 #include "shell/engine.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
@@ -90,10 +91,11 @@ void function_key(Engine& engine, int32_t key) {
     }
   } else if (key == f_key(9)) {
     if (no_config(engine)) post_unless_current(engine, kRequestConfig);
+  } else if (key == f_key(11)) {
+    open_script_position(engine);
   } else if (key == f_key(12)) {
     post_unless_current(engine, kRequestF12);
   }
-  // F11 opens the script line in the editor, which comes with the developer aids.
 }
 
 void alt_key(Engine& engine, int32_t key) {

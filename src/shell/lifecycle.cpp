@@ -1,16 +1,13 @@
 #include "shell/lifecycle.h"
 
-#include <string>
-
 #include "graphics/engine_screen.h"
-#include "platform/platform.h"
-#include "resource/sources.h"
 #include "script/events.h"
 #include "script/interp.h"
 #include "script/module.h"
 #include "script/readmarks.h"
 #include "script/skip.h"
 #include "script/thread.h"
+#include "shell/dev_aids.h"
 #include "shell/engine.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
@@ -107,11 +104,8 @@ void lifecycle_make_permanent(Engine& engine) { run_step<&LifecycleRow::make_per
 void lifecycle_restore(Engine& engine) { run_step<&LifecycleRow::restore>(engine); }
 
 void shutdown_release(Engine& engine) {
-  const bool labels = !release_mode(engine);
   for (const LifecycleRow& row : kRows) {
-    if (labels && !row.release_label.empty()) {
-      engine.platform.window_set_title(std::string(row.release_label));
-    }
+    if (!row.release_label.empty()) set_progress_title(engine, row.release_label);
     if (row.release) row.release(engine);
   }
 }

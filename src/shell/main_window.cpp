@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "common/encoding.h"
-#include "common/host_path.h"
 #include "common/sjis.h"
 #include "graphics/engine_screen.h"
 #include "persist/settings.h"
 #include "resource/environment.h"
 #include "script/skip.h"
 #include "shell/commands.h"
+#include "shell/dev_aids.h"
 #include "shell/engine.h"
 #include "shell/startup.h"
 
@@ -74,17 +74,6 @@ InputButton input_button_of(MouseButton button, bool& known) {
   }
 }
 
-// The developer aids take a dropped script source while a script accepts drops.
-void files_dropped(Engine& engine, const std::vector<std::string>& files) {
-  MainWindow& window = *engine.window;
-  if (window.drop_mode == 0 || files.empty()) return;
-  window.dropped_name = host_name_to_cp932(files.front());
-  const size_t slash = sjis_find_last(window.dropped_name, '/');
-  if (slash != std::string::npos) {
-    engine.shell->script_source_folder = window.dropped_name.substr(0, slash);
-  }
-}
-
 void tool_message(Engine& engine, int32_t message) {
   MainWindow& window = *engine.window;
   switch (message) {
@@ -131,6 +120,7 @@ void main_window_open(Engine& engine) {
   window.menu_state = menu_states(window.menu_facts);
   engine.platform.menu_set(platform_menu(window.menu, window.menu_state));
   window.menu_sent = true;
+  engine.platform.window_accept_drops(window.drop_mode != 0);
 }
 
 void menu_refresh(Engine& engine) {
@@ -199,7 +189,7 @@ void window_event(Engine& engine, const Event& e) {
       menu_command(engine, e.command);
       break;
     case EventType::kDropFiles:
-      files_dropped(engine, e.files);
+      compile_dropped(engine, e.files);
       break;
     case EventType::kToolMessage:
       tool_message(engine, e.command);

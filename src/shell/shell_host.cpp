@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "script/debugger.h"
 #include "script/module.h"
+#include "shell/dev_aids.h"
 #include "shell/engine.h"
 #include "shell/lifecycle.h"
 #include "shell/main_window.h"
@@ -29,6 +30,10 @@ bool ShellHost::paused(Engine& engine) { return engine.window->paused; }
 void ShellHost::present(Engine& engine) { screen_compose(engine); }
 
 void ShellHost::window_messages(Engine& engine) { dispatch_window_events(engine); }
+
+void ShellHost::script_error_at(Engine& engine, std::string_view module_name, int32_t line) {
+  open_error_line(engine, module_name, line);
+}
 
 void ShellHost::before_error_box(Engine& engine) {
   if (engine.shell->reports_armed) screen_full_set(engine, false);

@@ -16,6 +16,7 @@ class ShellHost : public ScriptHost {
   bool paused(Engine& engine) override;
   void present(Engine& engine) override;
   void window_messages(Engine& engine) override;
+  void script_error_at(Engine& engine, std::string_view module_name, int32_t line) override;
   void before_error_box(Engine& engine) override;
   void at_exit(Engine& engine) override;
 };

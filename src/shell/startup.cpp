@@ -17,6 +17,7 @@
 #include "script/readmarks.h"
 #include "script/report.h"
 #include "script/skip.h"
+#include "shell/dev_aids.h"
 #include "shell/engine.h"
 #include "shell/lifecycle.h"
 #include "shell/run_cycle.h"
@@ -114,15 +115,14 @@ void run_game(Engine& engine) {
   }
   settings_set_string(engine, "AbnormalTerminateFlg", "1", true);
   settings_read_startup(engine);
+  detect_editor(engine);
   create_window(engine);
   lifecycle_open(engine);
   shell.reports_armed = true;
   if (!shell.options.debug_argument.empty()) {
     debugger_attach(engine, shell.options.debug_argument);
   }
-  const FastFolderExtras extras = fast_folder_read_second(engine);
-  shell.script_source_folder = extras.script_source_folder;
-  shell.editor_command = extras.editor_command;
+  take_fast_folder_lines(engine, fast_folder_read_second(engine));
   settings_read_user(engine);
   shell.picture_cache_limit = image_cache_capacity_for(available_memory_bytes().value_or(1048576));
   engine.graphics->images.cache.capacity = shell.picture_cache_limit;

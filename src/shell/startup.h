@@ -36,9 +36,10 @@ struct Shell {
   // The client size of the window.
   int32_t width = 640;
   int32_t height = 480;
-  // Lines 2 and 3 of the fast folder file, for the developer aids.
-  std::optional<std::string> script_source_folder;
-  std::optional<std::string> editor_command;
+  // The script position last shown in the title (the module's name without extension), which
+  // F11 opens in the editor.
+  std::string position_module;
+  int32_t position_line = 0;
 };
 
 // Runs a game folder the way the engine does, from the data sources to the end of the program.

@@ -240,7 +240,7 @@ TEST(CommandsTest, DroppedFilesAndToolMessages) {
   window.drop_mode = 2;
   window_event(game.engine, drop);
   EXPECT_EQ(window.dropped_name, "/src/game/snr/first.txt");
-  EXPECT_EQ(game.engine.shell->script_source_folder, "/src/game/snr");
+  EXPECT_EQ(game.engine.settings->src_folder, "/src/game/snr/");
   Event tool;
   tool.type = EventType::kToolMessage;
   tool.command = kToolRestart;

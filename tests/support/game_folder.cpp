@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "common/encoding.h"
@@ -33,8 +34,15 @@ std::vector<std::string> GameFolder::arguments(std::vector<std::string> extra_ar
 
 int GameFolder::run(std::vector<std::string> extra_args, std::string* out) {
   extra_args.insert(extra_args.begin(), "--virtual-clock");
-  // Settings go below the game folder, never to the user's own settings.
+  // Settings go below the game folder, never to the user's own settings, and the user's editor
+  // is not the one a test expects.
   const ScopedEnv root("VOSTEL_REGISTRY_ROOT", dir / "registry");
+  const ScopedEnv visual("VISUAL", nullptr);
+  const ScopedEnv editor("EDITOR", nullptr);
+  std::vector<std::unique_ptr<ScopedEnv>> own;
+  for (const auto& [name, value] : environment) {
+    own.push_back(std::make_unique<ScopedEnv>(name.c_str(), value));
+  }
   return run_program(VOSTEL_BINARY, arguments(std::move(extra_args), true), out);
 }
 
@@ -45,6 +53,8 @@ pid_t GameFolder::start(std::vector<std::string> extra_args, bool headless) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const ScopedEnv root("VOSTEL_REGISTRY_ROOT", dir / "registry");
+  const ScopedEnv visual("VISUAL", nullptr);
+  const ScopedEnv editor("EDITOR", nullptr);
   pid_t pid = 0;
   if (::posix_spawn(&pid, VOSTEL_BINARY, nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -40,6 +41,8 @@ struct GameFolder {
   std::string settings() const;
 
   TempDir dir;
+  // Environment variables set for run() (the user's $VISUAL and $EDITOR are always removed).
+  std::vector<std::pair<std::string, std::string>> environment;
 
  private:
   // The program's arguments after its name: the box log, `extra_args`, the folder.

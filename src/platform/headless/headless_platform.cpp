@@ -370,17 +370,21 @@ std::optional<std::string> HeadlessPlatform::file_dialog(const FileDialogDesc& d
   return answer;
 }
 
-bool HeadlessPlatform::launch(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<std::string> call{program};
-  call.insert(call.end(), args.begin(), args.end());
-  const nlohmann::json line = {{"kind", "launch"}, {"argv", call}};
+bool HeadlessPlatform::launch(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& working_dir) {
+  LaunchRecord record;
+  record.argv.push_back(program);
+  record.argv.insert(record.argv.end(), args.begin(), args.end());
+  record.working_dir = working_dir;
+  nlohmann::json line = {{"kind", "launch"}, {"argv", record.argv}};
+  if (!working_dir.empty()) line["cwd"] = working_dir;
   write_log_line(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  launches_.push_back(std::move(call));
+  launches_.push_back(std::move(record));
   return true;
 }
 
 bool HeadlessPlatform::open_with_desktop(const std::string& path_or_url) {
-  return launch("xdg-open", {path_or_url});
+  return launch("xdg-open", {path_or_url}, std::string());
 }
 
 void HeadlessPlatform::exit_process(int code) {

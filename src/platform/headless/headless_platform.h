@@ -41,6 +41,12 @@ struct HeadlessOptions {
 // Parses "640x480@60:16,800x600@0:32" (width x height @ refresh : bits, comma-separated).
 bool parse_display_modes(const std::string& text, std::vector<DisplayMode>& out);
 
+// A program the engine asked to start: recorded, never started.
+struct LaunchRecord {
+  std::vector<std::string> argv;  // the program, then its arguments
+  std::string working_dir;        // empty: the engine's own
+};
+
 struct BoxRecord {
   BoxKind kind;
   BoxButtons buttons;
@@ -78,7 +84,8 @@ class HeadlessPlatform : public Platform {
   const std::optional<DisplayMode>& fullscreen_mode() const { return fullscreen_mode_; }
   bool status_shown() const { return status_shown_; }
   int status_show_count() const { return status_show_count_; }
-  const std::vector<std::vector<std::string>>& launches() const { return launches_; }
+  const std::vector<LaunchRecord>& launches() const { return launches_; }
+  bool accepts_drops() const { return accepts_drops_; }
   const std::vector<MenuItem>& menu() const { return menu_; }
   CursorShape cursor() const { return cursor_; }
   void set_dialog_answer(bool ok) { dialog_answer_ = ok; }
@@ -96,6 +103,8 @@ class HeadlessPlatform : public Platform {
   std::vector<DisplayMode> display_modes() override { return options_.display_modes; }
   void window_set_cursor(CursorShape shape) override { cursor_ = shape; }
   void window_to_front() override {}
+  // Dropped files of the input file arrive either way; the engine knows whether it takes them.
+  void window_accept_drops(bool accept) override { accepts_drops_ = accept; }
   void present(const FrameView& frame, std::span<const Rect> damaged) override;
   void status_show(const std::string& caption, const std::string& text) override;
   void status_close() override { status_shown_ = false; }
@@ -115,7 +124,8 @@ class HeadlessPlatform : public Platform {
   void audio_close() override {}
   bool instance_lock(const std::string& name) override { return posix_.instance_lock(name); }
   // Recorded, not run: automation must not start editors or browsers.
-  bool launch(const std::string& program, const std::vector<std::string>& args) override;
+  bool launch(const std::string& program, const std::vector<std::string>& args,
+              const std::string& working_dir) override;
   bool open_with_desktop(const std::string& path_or_url) override;
   [[noreturn]] void exit_process(int code) override;
 
@@ -152,7 +162,8 @@ class HeadlessPlatform : public Platform {
   std::string clipboard_;
   bool dialog_answer_ = false;
   std::deque<std::optional<std::string>> file_answers_;
-  std::vector<std::vector<std::string>> launches_;
+  std::vector<LaunchRecord> launches_;
+  bool accepts_drops_ = false;
 };
 
 }  // namespace vostel

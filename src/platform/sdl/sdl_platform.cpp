@@ -317,6 +317,13 @@ void SdlPlatform::window_to_front() {
   if (window_) SDL_RaiseWindow(window_.get());
 }
 
+void SdlPlatform::window_accept_drops(bool accept) {
+  // SDL tells the window system that the window takes drops while either kind of drop event is
+  // wanted, so both are switched together; dropped texts are never used.
+  SDL_EventState(SDL_DROPFILE, accept ? SDL_ENABLE : SDL_DISABLE);
+  SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+}
+
 int32_t SdlPlatform::picture_width() const { return texture_w_ > 0 ? texture_w_ : client_w_; }
 int32_t SdlPlatform::picture_height() const { return texture_h_ > 0 ? texture_h_ : client_h_; }
 

@@ -27,8 +27,8 @@
 #include "platform/form.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
-#include "platform/sdl/menu_bar.h"
 #include "platform/sdl/form_view.h"
+#include "platform/sdl/menu_bar.h"
 #include "platform/sdl/message_box.h"
 
 struct SDL_Window;
@@ -113,6 +113,7 @@ class SdlPlatform : public Platform {
   std::vector<DisplayMode> display_modes() override;
   void window_set_cursor(CursorShape shape) override;
   void window_to_front() override;
+  void window_accept_drops(bool accept) override;
   void present(const FrameView& frame, std::span<const Rect> damaged) override;
   void status_show(const std::string& caption, const std::string& text) override;
   void status_close() override;
@@ -131,8 +132,9 @@ class SdlPlatform : public Platform {
   AudioDevice* audio_open() override { return nullptr; }
   void audio_close() override {}
   bool instance_lock(const std::string& name) override { return posix_.instance_lock(name); }
-  bool launch(const std::string& program, const std::vector<std::string>& args) override {
-    return PosixServices::launch(program, args);
+  bool launch(const std::string& program, const std::vector<std::string>& args,
+              const std::string& working_dir) override {
+    return PosixServices::launch(program, args, working_dir);
   }
   bool open_with_desktop(const std::string& path_or_url) override {
     return PosixServices::open_with_desktop(path_or_url);
@@ -172,11 +174,12 @@ class SdlPlatform : public Platform {
   void fit_window();
   // A loop of its own, as a system box or dialog runs one: ImGui frames over the last picture
   // until `frame` (called between the layer's begin and end with the key pressed since the last
-  // frame, if any) answers true. `waiting` runs each time the loop waits for input; true ends the wait as Escape does.
+  // frame, if any) answers true. `waiting` runs each time the loop waits for input; true ends the
+  // wait as Escape does.
   void modal_loop(const std::function<bool(std::optional<ModalKey>)>& frame,
                   const std::function<bool()>& waiting);
-  // One event while a box, form or chooser is open; the key when the event gives one. `closed` carries
-  // across one batch of events, as in translate.
+  // One event while a box, form or chooser is open; the key when the event gives one. `closed`
+  // carries across one batch of events, as in translate.
   std::optional<ModalKey> modal_event(const SDL_Event& e, bool& closed);
   // The window form, taking no input, in the ImGui frame being built.
   void show_window_form();
