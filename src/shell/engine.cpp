@@ -16,6 +16,7 @@
 #include "script/readmarks.h"
 #include "script/report.h"
 #include "script/skip.h"
+#include "sound/engine_sound.h"
 #include "shell/builtin_families.h"
 #include "shell/main_window.h"
 #include "shell/shell_host.h"
@@ -38,7 +39,8 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
       graphics(std::make_unique<Graphics>()),
       shell(std::make_unique<Shell>()),
       window(std::make_unique<MainWindow>()),
-      mahjong(std::make_unique<Mahjong>()) {
+      mahjong(std::make_unique<Mahjong>()),
+      sound(std::make_unique<Sound>(*this)) {
   sources->game_dir = std::move(game_dir);
   // Written files belong below the game folder; a game on read-only media writes to the
   // user's data folder instead.
@@ -54,6 +56,8 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
 }
 
 Engine::~Engine() {
+  // The sound thread stops first: it reads the data sources.
+  sound.reset();
   threads_free_all(*this);
   interp.globals.clear();
   interp.persistent.clear();

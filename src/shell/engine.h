@@ -27,6 +27,7 @@ struct ReadMarkList;
 struct Reports;
 struct Settings;
 struct Shell;
+struct Sound;
 struct SkipState;
 struct Sources;
 
@@ -60,6 +61,9 @@ struct Engine {
   std::unique_ptr<MainWindow> window;
   // The mahjong engine's tables.
   std::unique_ptr<Mahjong> mahjong;
+  // The sound streams and their thread; after `sources`, so that the thread has stopped before
+  // the data sources it reads go.
+  std::unique_ptr<Sound> sound;
 };
 
 }  // namespace vostel
