@@ -12,8 +12,8 @@ float audio_gain(int32_t attenuation) {
 }
 
 bool audio_format_playable(const AudioFormat& format) {
-  return (format.channels == 1 || format.channels == 2) && (format.bits == 8 || format.bits == 16) &&
-         format.rate >= 1000 && format.rate <= 192000;
+  return (format.channels == 1 || format.channels == 2) &&
+         (format.bits == 8 || format.bits == 16) && format.rate >= 1000 && format.rate <= 192000;
 }
 
 uint32_t AudioRings::create(const AudioFormat& format, uint32_t bytes) {

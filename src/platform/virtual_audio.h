@@ -17,10 +17,10 @@
 namespace vostel {
 
 struct VirtualAudioOptions {
-  bool mute = false;             // the output is silence; the rings still play
-  std::string wav_path;          // write the output here (empty: nowhere)
-  bool capture = false;          // keep the output in memory
-  bool record = false;           // keep every ring's writes and attenuations
+  bool mute = false;     // the output is silence; the rings still play
+  std::string wav_path;  // write the output here (empty: nowhere)
+  bool capture = false;  // keep the output in memory
+  bool record = false;   // keep every ring's writes and attenuations
 };
 
 // The output as a WAV file, appended as it is mixed.

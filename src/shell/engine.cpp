@@ -16,11 +16,11 @@
 #include "script/readmarks.h"
 #include "script/report.h"
 #include "script/skip.h"
-#include "sound/engine_sound.h"
 #include "shell/builtin_families.h"
 #include "shell/main_window.h"
 #include "shell/shell_host.h"
 #include "shell/startup.h"
+#include "sound/engine_sound.h"
 
 namespace vostel {
 

@@ -12,10 +12,10 @@
 #include "script/skip.h"
 #include "script/thread.h"
 #include "shell/engine.h"
-#include "sound/engine_sound.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/system_requests.h"
+#include "sound/engine_sound.h"
 
 namespace vostel {
 namespace {

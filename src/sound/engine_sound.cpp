@@ -36,8 +36,7 @@ class EngineSoundHost : public SoundHost {
 
 }  // namespace
 
-Sound::Sound(Engine& engine)
-    : host(std::make_unique<EngineSoundHost>(engine)), streams(*host) {}
+Sound::Sound(Engine& engine) : host(std::make_unique<EngineSoundHost>(engine)), streams(*host) {}
 
 Sound::~Sound() = default;
 

@@ -206,8 +206,8 @@ int ogg_source_open(SoundStream& s, SoundHost& host) {
   std::unique_ptr<OggSource> source =
       OggSource::create(host, s.file_name, s.loop_file_name, s.loop);
   if (!source) return 1;
-  const WaveFormat format = wave_pcm16(static_cast<uint16_t>(std::min(source->channels(), 65535)),
-                                       source->rate());
+  const WaveFormat format =
+      wave_pcm16(static_cast<uint16_t>(std::min(source->channels(), 65535)), source->rate());
   s.source_format = format;
   s.output_format = format;
   s.input_unit = 44100;

@@ -17,8 +17,8 @@ namespace vostel {
 
 struct WavLayout {
   WaveFormat source;
-  WaveFormat output;       // what the ring gets: the PCM itself, or 16-bit PCM for ADPCM
-  int64_t data_start = 0;  // offset of the sample data from the file's first byte
+  WaveFormat output;        // what the ring gets: the PCM itself, or 16-bit PCM for ADPCM
+  int64_t data_start = 0;   // offset of the sample data from the file's first byte
   int32_t data_length = 0;  // whole blocks
   int32_t input_unit = 0;
   int32_t output_unit = 0;

@@ -156,11 +156,10 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move
   if (!options_.frames_dir.empty()) host_make_folders(options_.frames_dir);
   if (options_.audio_device) {
     audio_ = std::make_unique<VirtualAudioDevice>(
-        [this] { return now_ms(); },
-        VirtualAudioOptions{.mute = options_.mute,
-                            .wav_path = options_.audio_out,
-                            .capture = options_.audio_capture,
-                            .record = options_.audio_record});
+        [this] { return now_ms(); }, VirtualAudioOptions{.mute = options_.mute,
+                                                         .wav_path = options_.audio_out,
+                                                         .capture = options_.audio_capture,
+                                                         .record = options_.audio_record});
   }
   if (!options_.box_log_path.empty()) {
     box_log_ = std::fopen(options_.box_log_path.c_str(), "a");
@@ -406,7 +405,6 @@ bool HeadlessPlatform::window_set_fullscreen(bool fullscreen, const DisplayMode*
   if (fullscreen && mode) fullscreen_mode_ = *mode;
   return true;
 }
-
 
 bool HeadlessPlatform::run_dialog(DialogDesc&) { return dialog_answer_; }
 

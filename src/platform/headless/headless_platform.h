@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/headless/input_script.h"
-#include "platform/virtual_audio.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
+#include "platform/virtual_audio.h"
 
 namespace vostel {
 

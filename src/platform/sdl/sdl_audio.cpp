@@ -24,7 +24,9 @@ class DeviceLock {
 
 }  // namespace
 
-void SdlAudioDevice::StreamDeleter::operator()(_SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
+void SdlAudioDevice::StreamDeleter::operator()(_SDL_AudioStream* s) const {
+  SDL_FreeAudioStream(s);
+}
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
@@ -124,8 +126,7 @@ void SdlAudioDevice::buffer_release(uint32_t buffer) {
   converters_.erase(buffer);
 }
 
-bool SdlAudioDevice::buffer_write(uint32_t buffer, uint32_t offset,
-                                  std::span<const uint8_t> data) {
+bool SdlAudioDevice::buffer_write(uint32_t buffer, uint32_t offset, std::span<const uint8_t> data) {
   const DeviceLock lock(device_);
   return rings_.write(buffer, offset, data);
 }

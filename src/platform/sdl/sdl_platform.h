@@ -29,8 +29,8 @@
 #include "platform/form.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
-#include "platform/sdl/menu_bar.h"
 #include "platform/sdl/form_view.h"
+#include "platform/sdl/menu_bar.h"
 #include "platform/sdl/message_box.h"
 #include "platform/virtual_audio.h"
 
@@ -177,11 +177,12 @@ class SdlPlatform : public Platform {
   void fit_window();
   // A loop of its own, as a system box or dialog runs one: ImGui frames over the last picture
   // until `frame` (called between the layer's begin and end with the key pressed since the last
-  // frame, if any) answers true. `waiting` runs each time the loop waits for input; true ends the wait as Escape does.
+  // frame, if any) answers true. `waiting` runs each time the loop waits for input; true ends the
+  // wait as Escape does.
   void modal_loop(const std::function<bool(std::optional<ModalKey>)>& frame,
                   const std::function<bool()>& waiting);
-  // One event while a box, form or chooser is open; the key when the event gives one. `closed` carries
-  // across one batch of events, as in translate.
+  // One event while a box, form or chooser is open; the key when the event gives one. `closed`
+  // carries across one batch of events, as in translate.
   std::optional<ModalKey> modal_event(const SDL_Event& e, bool& closed);
   // The window form, taking no input, in the ImGui frame being built.
   void show_window_form();
