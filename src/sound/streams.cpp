@@ -1,6 +1,7 @@
 #include "sound/streams.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -115,10 +116,22 @@ bool stream_open(SoundSystem& sound, SoundStream& s, uint32_t now) {
   return true;
 }
 
+void start_fade(SoundSystem& sound, SoundStream& s, int32_t target, int32_t duration,
+                bool stop_after) {
+  s.fade_start = sound.host.now_ms();
+  s.fade_duration = duration < 2 ? 1 : duration;
+  s.fade_from = s.volume;
+  // 64 bits: a target and a volume far apart must not wrap.
+  s.fade_delta = static_cast<int32_t>(
+      std::clamp<int64_t>(static_cast<int64_t>(target) - s.volume, INT32_MIN, INT32_MAX));
+  s.stop_after_fade = stop_after;
+}
+
 void run_fade(SoundSystem& sound, SoundStream& s, uint32_t now) {
   const int64_t since = std::abs(static_cast<int64_t>(static_cast<int32_t>(now - s.fade_start)));
   const int64_t elapsed = std::min<int64_t>(since, s.fade_duration);
-  s.volume = static_cast<int32_t>(elapsed * s.fade_delta / s.fade_duration + s.fade_from);
+  const int64_t volume = elapsed * s.fade_delta / s.fade_duration + s.fade_from;
+  s.volume = static_cast<int32_t>(std::clamp<int64_t>(volume, INT32_MIN, INT32_MAX));
   apply_volume(sound, s);
   if (elapsed == s.fade_duration) {
     s.fade_start = 0;
@@ -192,28 +205,18 @@ void stream_set_volume(SoundSystem& sound, uint32_t id, int32_t volume) {
 
 void stream_fade(SoundSystem& sound, uint32_t id, int32_t target, int32_t duration) {
   const std::lock_guard guard(sound.list_lock);
-  SoundStream* s = find(sound, id);
-  if (!s) return;
-  s->fade_start = sound.host.now_ms();
-  s->fade_duration = duration < 2 ? 1 : duration;
-  s->fade_from = s->volume;
-  s->fade_delta = static_cast<int32_t>(static_cast<int64_t>(target) - s->volume);
-  s->stop_after_fade = false;
+  if (SoundStream* s = find(sound, id)) start_fade(sound, *s, target, duration, false);
 }
 
 void stream_fade_out(SoundSystem& sound, uint32_t id, int32_t target, int32_t duration) {
-  {
-    const std::lock_guard guard(sound.list_lock);
-    SoundStream* s = find(sound, id);
-    if (!s) return;
-    if (s->buffer == 0 || duration <= 0) {
-      s->active = false;
-      return;
-    }
-  }
-  stream_fade(sound, id, target, duration);
   const std::lock_guard guard(sound.list_lock);
-  if (SoundStream* s = find(sound, id)) s->stop_after_fade = true;
+  SoundStream* s = find(sound, id);
+  if (!s) return;
+  if (s->buffer == 0 || duration <= 0) {
+    s->active = false;
+  } else {
+    start_fade(sound, *s, target, duration, true);
+  }
 }
 
 void stream_stop(SoundSystem& sound, uint32_t id) {
