@@ -30,9 +30,9 @@ TEST(SoundAudioOut, WavOfTheRunsLengthEvenWhenTheClockEndsIt) {
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
     EXPECT_EQ(le32(wav, 4), wav.size() - 8);
-    EXPECT_EQ(le32(wav, 24), 44100u);                  // rate
-    EXPECT_EQ(le32(wav, 32) & 0xFFFF, 4u);             // block align: 16-bit stereo
-    EXPECT_EQ(le32(wav, 40), wav.size() - 44);         // data size
+    EXPECT_EQ(le32(wav, 24), 44100u);           // rate
+    EXPECT_EQ(le32(wav, 32) & 0xFFFF, 4u);      // block align: 16-bit stereo
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44);  // data size
     const double seconds = (wav.size() - 44) / 176400.0;
     EXPECT_GT(seconds, 1.45);
     EXPECT_LT(seconds, 1.7);

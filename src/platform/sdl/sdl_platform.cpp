@@ -1068,7 +1068,7 @@ std::unique_ptr<WorkerThread> SdlPlatform::worker_start(uint32_t period_ms,
 }
 
 void SdlPlatform::exit_process(int code) {
-  audio_.reset();
+  // The audio device stays: the sound thread may be inside it until the process ends.
   shutdown();
   std::fflush(nullptr);
   std::_Exit(code & 0xFF);
