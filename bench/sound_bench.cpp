@@ -1,7 +1,7 @@
-// Sound: Ogg Vorbis decoding into rings beside oggdec decoding the same file, and the sound
-// thread at work with four Ogg streams on the real clock (its share of a core, and the longest
-// time the main thread waited for the stream list meanwhile). Read beside the memory-copy
-// yardstick of the same run.
+// Sound: Ogg Vorbis decoding into rings beside oggdec decoding the same file, the sound thread at
+// work with four Ogg streams on the real clock (its share of a core), and the longest time the
+// main thread waited for the stream list meanwhile. Read beside the memory-copy yardstick of the
+// same run.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -108,37 +108,61 @@ double cpu_seconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// Four looping Ogg streams for three seconds of the real clock: the process's CPU time (the
-// sound thread and the mixing; the main thread only asks the status every millisecond) as a
-// share of one core, and the longest wait of one status call.
+// Four looping Ogg streams on the real clock, the sound thread and the mixing on it doing all the
+// work while the main thread sleeps: the process's CPU time as a share of one core.
 void BM_Sound_ThreadWithFourOggStreams(benchmark::State& state) {
   vostel::HeadlessOptions options;
   options.virtual_clock = false;
   HeadlessPlatform platform(options);
   BenchHost host(platform);
   double share = 0;
+  for (auto _ : state) {
+    vostel::SoundSystem sound(host);
+    vostel::stream_stop_all(sound);
+    for (int i = 0; i < 4; ++i) vostel::stream_start(sound, "m.ogg", "", 800, true);
+    // Past the first ticks, which fill every ring with four units at once.
+    platform.sleep_ms(500);
+    const double cpu_start = cpu_seconds();
+    platform.sleep_ms(4000);
+    share = (cpu_seconds() - cpu_start) / 4.0;
+    vostel::stream_stop_all(sound);
+  }
+  state.counters["core_share_pct"] = share * 100;
+}
+BENCHMARK(BM_Sound_ThreadWithFourOggStreams)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same four streams from their start, the main thread asking a status every millisecond:
+// the longest a call waited for the stream list (the sound thread holds it while it decodes).
+void BM_Sound_LongestStreamListWait(benchmark::State& state) {
+  vostel::HeadlessOptions options;
+  options.virtual_clock = false;
+  HeadlessPlatform platform(options);
+  BenchHost host(platform);
   double longest_us = 0;
+  double steady_us = 0;
   for (auto _ : state) {
     vostel::SoundSystem sound(host);
     vostel::stream_stop_all(sound);
     uint32_t ids[4];
     for (uint32_t& id : ids) id = vostel::stream_start(sound, "m.ogg", "", 800, true);
     const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = cpu_seconds();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
       const auto before = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(vostel::stream_status(sound, ids[0]));
       const std::chrono::duration<double, std::micro> waited =
           std::chrono::steady_clock::now() - before;
       longest_us = std::max(longest_us, waited.count());
+      // After the first ticks' priming, the waits behind one-unit refills.
+      if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
+        steady_us = std::max(steady_us, waited.count());
+      }
       platform.sleep_ms(1);
     }
-    share = (cpu_seconds() - cpu_start) / 3.0;
     vostel::stream_stop_all(sound);
   }
-  state.counters["core_share_pct"] = share * 100;
-  state.counters["longest_list_wait_us"] = longest_us;
+  state.counters["longest_wait_us"] = longest_us;
+  state.counters["longest_after_priming_us"] = steady_us;
 }
-BENCHMARK(BM_Sound_ThreadWithFourOggStreams)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sound_LongestStreamListWait)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

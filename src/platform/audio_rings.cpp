@@ -96,13 +96,14 @@ bool audio_ring_frame(AudioRing& ring, int32_t& left, int32_t& right) {
 void AudioRings::mix_into(std::span<int32_t> mix) {
   for (auto& [id, ring] : rings_) {
     if (!ring.playing) continue;
-    const float gain = audio_gain(ring.attenuation);
+    // The gain in 16.16 fixed point, rounded to the nearest sample value; full gain is exact.
+    const int64_t gain = std::llround(audio_gain(ring.attenuation) * 65536.0);
     for (size_t i = 0; i + 1 < mix.size(); i += 2) {
       int32_t left = 0;
       int32_t right = 0;
       const bool more = audio_ring_frame(ring, left, right);
-      mix[i] += static_cast<int32_t>(std::lround(left * gain));
-      mix[i + 1] += static_cast<int32_t>(std::lround(right * gain));
+      mix[i] += static_cast<int32_t>((left * gain + 32768) >> 16);
+      mix[i + 1] += static_cast<int32_t>((right * gain + 32768) >> 16);
       if (!more) break;
     }
   }
