@@ -101,5 +101,27 @@ TEST(SoundOgg, LoopingStreamGoesRoundWithoutAGap) {
   }
 }
 
+TEST(SoundOgg, IntroThenLoopPartWithoutAGap) {
+  SoundRig rig;
+  for (const char* part : {"intro", "loop"}) {
+    const std::string wav = rig.path(std::string(part) + ".wav");
+    tool(kSox, {"-n", "-r", "22050", "-c", "2", "-b", "16", wav, "synth", "0.3", "sine",
+                part[0] == 'i' ? "300" : "500"});
+    tool(kOggenc, {"-Q", "-o", rig.path(std::string(part) + ".ogg"), wav});
+    tool(kOggdec, {"-Q", "-R", "-o", rig.path(std::string(part) + ".raw"),
+                   rig.path(std::string(part) + ".ogg")});
+  }
+  stream_start(rig.sound, "intro.ogg", "loop.ogg", 1000, true);
+  rig.run_ms(500);
+  const std::vector<int16_t> intro = samples16(file_bytes(rig.path("intro.raw")));
+  const std::vector<int16_t> loop = samples16(file_bytes(rig.path("loop.raw")));
+  const std::vector<int16_t> w = samples16(rig.written());
+  ASSERT_GT(w.size(), intro.size() + 3 * loop.size());
+  for (size_t i = 0; i < intro.size() + 3 * loop.size(); ++i) {
+    const int16_t want = i < intro.size() ? intro[i] : loop[(i - intro.size()) % loop.size()];
+    ASSERT_NEAR(w[i], want, 2) << "sample " << i;
+  }
+}
+
 }  // namespace
 }  // namespace vostel::test
