@@ -125,6 +125,8 @@ TEST(VostelProgramTest, RunsInAWindowUnderXvfbTitledFromTheGame) {
   if (run_program("/bin/sh", {"-c", "command -v Xvfb && command -v xdotool"}) != 0) {
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   }
+  // Without sound hardware the engine would warn in a box over the picture.
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
   ScopedEnv video("SDL_VIDEODRIVER", nullptr);
   TempDir scratch;
   // The server picks a free display itself and names it once it takes connections, so runs

@@ -89,6 +89,8 @@ TEST(VostelWindowTest, TheMenuStripAClickAndTheFullScreenKeyOnAnXServer) {
     GTEST_SKIP() << "Xvfb, xdotool, xwd, xprop or openbox is not installed";
   }
   ScopedEnv video("SDL_VIDEODRIVER", nullptr);
+  // Without sound hardware the engine would warn in a box over the picture.
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
   // xwd reads what X holds of a window, which an OpenGL renderer's picture is not.
   ScopedEnv software("VOSTEL_SOFTWARE_RENDER", "1");
   GameFolder game("TITLEBAR vostel|window\nCLIENT_WIDTH 320\nCLIENT_HEIGHT 240\n");

@@ -28,6 +28,8 @@ std::unique_ptr<Platform> make_platform(const Options& o) {
     h.box_log_path = o.box_log;
     h.frames_dir = o.frames_dir;
     h.display_modes = o.display_modes;
+    h.mute = o.mute;
+    h.audio_out = o.audio_out;
     auto platform = std::make_unique<HeadlessPlatform>(h);
     if (!o.input_file.empty()) {
       std::string error;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
+
 namespace vostel {
 
 // ---- Window and frames ----------------------------------------------------------------------
@@ -139,31 +141,6 @@ struct FileDialogDesc {
   std::vector<std::string> patterns;  // "*.sav"
 };
 
-// ---- Audio -----------------------------------------------------------------------------------
-
-// PCM as the streams hand it to the device.
-struct AudioFormat {
-  uint32_t rate = 44100;
-  uint16_t channels = 2;
-  uint16_t bits = 16;
-};
-
-// Streams with their own ring buffers and volume, mixed by the back end.
-class AudioDevice {
- public:
-  virtual ~AudioDevice() = default;
-  // A ring buffer of `bytes` bytes in `format`; 0 when it cannot be made.
-  virtual uint32_t buffer_create(const AudioFormat& format, uint32_t bytes) = 0;
-  virtual void buffer_release(uint32_t buffer) = 0;
-  virtual bool buffer_write(uint32_t buffer, uint32_t offset, std::span<const uint8_t> data) = 0;
-  virtual void buffer_play(uint32_t buffer, bool looping) = 0;
-  virtual void buffer_stop(uint32_t buffer) = 0;
-  // Byte offset in the ring that plays now.
-  virtual uint32_t buffer_position(uint32_t buffer) = 0;
-  // Attenuation in hundredths of a decibel, -10000 (silent) to 0 (full).
-  virtual void buffer_set_volume(uint32_t buffer, int32_t attenuation) = 0;
-};
-
 // ---- The interface ---------------------------------------------------------------------------
 
 class Platform {
@@ -219,6 +196,10 @@ class Platform {
   // audio_close; nullptr when there is none.
   virtual AudioDevice* audio_open() = 0;
   virtual void audio_close() = 0;
+  // Runs `work` every `period_ms` ms on a thread above normal priority (under a virtual clock:
+  // whenever the clock passes the next period, on the sleeping thread); stops with the handle.
+  virtual std::unique_ptr<WorkerThread> worker_start(uint32_t period_ms,
+                                                     std::function<void()> work) = 0;
 
   // Refuses a second running copy of a game: true when this process holds the lock `name`.
   virtual bool instance_lock(const std::string& name) = 0;

@@ -21,6 +21,7 @@
 #include "shell/shell_host.h"
 #include "shell/startup.h"
 #include "text/engine_text.h"
+#include "sound/engine_sound.h"
 
 namespace vostel {
 
@@ -40,7 +41,8 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
       shell(std::make_unique<Shell>()),
       window(std::make_unique<MainWindow>()),
       mahjong(std::make_unique<Mahjong>()),
-      text(std::make_unique<Text>()) {
+      text(std::make_unique<Text>()),
+      sound(std::make_unique<Sound>(*this)) {
   sources->game_dir = std::move(game_dir);
   // Written files belong below the game folder; a game on read-only media writes to the
   // user's data folder instead.
@@ -56,6 +58,8 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
 }
 
 Engine::~Engine() {
+  // The sound thread stops first: it reads the data sources.
+  sound.reset();
   threads_free_all(*this);
   interp.globals.clear();
   interp.persistent.clear();

@@ -27,6 +27,7 @@ struct ReadMarkList;
 struct Reports;
 struct Settings;
 struct Shell;
+struct Sound;
 struct SkipState;
 struct Text;
 struct Sources;
@@ -63,6 +64,9 @@ struct Engine {
   std::unique_ptr<Mahjong> mahjong;
   // Fonts, the glyph cache and the fontout stacks.
   std::unique_ptr<Text> text;
+  // The sound streams and their thread; after `sources`, so that the thread has stopped before
+  // the data sources it reads go.
+  std::unique_ptr<Sound> sound;
 };
 
 }  // namespace vostel

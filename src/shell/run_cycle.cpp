@@ -8,13 +8,16 @@
 #include "shell/main_window.h"
 #include "shell/system_requests.h"
 #include "shell/window.h"
+#include "sound/engine_sound.h"
 
 namespace vostel {
 namespace {
 
-// The debugger's messages first, so that a stop it asks for comes before the window's events.
+// The debugger's messages first, so that a stop it asks for comes before the window's events;
+// the error boxes the sound thread posted are messages too.
 void dispatch_messages(Engine& engine) {
   debugger_serve(engine);
+  sound_show_posted(engine);
   dispatch_window_events(engine);
 }
 

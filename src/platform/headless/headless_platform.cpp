@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "common/host_path.h"
 #include "platform/headless/png_writer.h"
 #include "platform/posix.h"
+#include "platform/worker_thread.h"
 
 namespace vostel {
 namespace {
@@ -152,12 +154,20 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move
   real_origin_ = monotonic_ms();
   start_ = now_ms();
   if (!options_.frames_dir.empty()) host_make_folders(options_.frames_dir);
+  if (options_.audio_device) {
+    audio_ = std::make_unique<VirtualAudioDevice>(
+        [this] { return now_ms(); }, VirtualAudioOptions{.mute = options_.mute,
+                                                         .wav_path = options_.audio_out,
+                                                         .capture = options_.audio_capture,
+                                                         .record = options_.audio_record});
+  }
   if (!options_.box_log_path.empty()) {
     box_log_ = std::fopen(options_.box_log_path.c_str(), "a");
   }
 }
 
 HeadlessPlatform::~HeadlessPlatform() {
+  audio_.reset();
   if (box_log_) std::fclose(box_log_);
 }
 
@@ -170,12 +180,72 @@ void HeadlessPlatform::sleep_ms(uint32_t ms) {
   if (options_.virtual_clock) {
     // A zero sleep still lets one millisecond pass, so that a loop that only yields does not
     // freeze time.
-    virtual_now_ += ms == 0 ? 1 : ms;
+    advance_virtual(virtual_elapsed_ + (ms == 0 ? 1 : ms));
     return;
   }
   timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0) {
   }
+  if (audio_) audio_->advance();
+}
+
+// The workers run when the virtual clock passes their next period, in the order of their times,
+// on the thread that sleeps; the audio device plays up to each of those moments first.
+void HeadlessPlatform::advance_virtual(uint64_t target) {
+  while (!in_worker_) {
+    VirtualWorker* next = nullptr;
+    for (VirtualWorker& w : workers_) {
+      if (w.due <= target && (!next || w.due < next->due)) next = &w;
+    }
+    if (!next) break;
+    virtual_elapsed_ = std::max(virtual_elapsed_, next->due);
+    virtual_now_ = static_cast<uint32_t>(kClockStart + virtual_elapsed_);
+    if (audio_) audio_->advance();
+    next->due += next->period;
+    const std::function<void()> work = next->work;
+    in_worker_ = true;
+    work();
+    in_worker_ = false;
+  }
+  virtual_elapsed_ = std::max(virtual_elapsed_, target);
+  virtual_now_ = static_cast<uint32_t>(kClockStart + virtual_elapsed_);
+  if (audio_) audio_->advance();
+}
+
+class VirtualWorkerHandle : public WorkerThread {
+ public:
+  VirtualWorkerHandle(HeadlessPlatform& platform, uint64_t id) : platform_(platform), id_(id) {}
+  ~VirtualWorkerHandle() override { platform_.worker_stop(id_); }
+
+ private:
+  HeadlessPlatform& platform_;
+  uint64_t id_;
+};
+
+std::unique_ptr<WorkerThread> HeadlessPlatform::worker_start(uint32_t period_ms,
+                                                             std::function<void()> work) {
+  if (!options_.virtual_clock) return real_worker_start(period_ms, std::move(work));
+  const uint32_t period = std::max<uint32_t>(period_ms, 1);
+  workers_.push_back(VirtualWorker{.id = ++next_worker_id_,
+                                   .period = period,
+                                   .due = virtual_elapsed_ + period,
+                                   .work = std::move(work)});
+  return std::make_unique<VirtualWorkerHandle>(*this, next_worker_id_);
+}
+
+void HeadlessPlatform::worker_stop(uint64_t id) {
+  workers_.remove_if([id](const VirtualWorker& w) { return w.id == id; });
+}
+
+AudioDevice* HeadlessPlatform::audio_open() {
+  if (!audio_) return nullptr;
+  audio_open_ = true;
+  return audio_.get();
+}
+
+void HeadlessPlatform::audio_close() {
+  if (audio_ && audio_open_) audio_->release_all();
+  audio_open_ = false;
 }
 
 bool HeadlessPlatform::window_create(const WindowDesc& desc) {
@@ -336,7 +406,6 @@ bool HeadlessPlatform::window_set_fullscreen(bool fullscreen, const DisplayMode*
   return true;
 }
 
-
 bool HeadlessPlatform::run_dialog(DialogDesc&) { return dialog_answer_; }
 
 std::optional<std::string> HeadlessPlatform::file_dialog(const FileDialogDesc& desc) {
@@ -395,6 +464,7 @@ void HeadlessPlatform::exit_process(int code) {
     std::fprintf(stderr, "vostel: ended after \"%s\"\n", boxes_.back().text.c_str());
   }
   if (box_log_) std::fflush(box_log_);
+  if (audio_) audio_->flush();
   std::fflush(nullptr);
   std::_Exit(code & 0xFF);
 }

@@ -6,12 +6,15 @@
 
 #include <cstdio>
 #include <deque>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/headless/input_script.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
+#include "platform/virtual_audio.h"
 
 namespace vostel {
 
@@ -36,6 +39,13 @@ struct HeadlessOptions {
   // Answers for the first boxes, in order, before the policy (a box whose buttons do not offer
   // the next answer gets the policy's).
   std::vector<BoxAnswer> box_answers;
+  // The virtual audio device: false makes audio_open find none.
+  bool audio_device = true;
+  // --mute, --audio-out; tests keep the output or every ring's writes and volumes.
+  bool mute = false;
+  std::string audio_out;
+  bool audio_capture = false;
+  bool audio_record = false;
 };
 
 // Parses "640x480@60:16,800x600@0:32" (width x height @ refresh : bits, comma-separated).
@@ -119,9 +129,13 @@ class HeadlessPlatform : public Platform {
   std::string clipboard_text() override { return clipboard_; }
   bool run_dialog(DialogDesc& dialog) override;
   std::optional<std::string> file_dialog(const FileDialogDesc& desc) override;
-  // No device until the mixer is built.
-  AudioDevice* audio_open() override { return nullptr; }
-  void audio_close() override {}
+  AudioDevice* audio_open() override;
+  void audio_close() override;
+  std::unique_ptr<WorkerThread> worker_start(uint32_t period_ms,
+                                             std::function<void()> work) override;
+  // The virtual device (made with the platform unless options.audio_device is false), also
+  // while it is closed; nullptr without one.
+  VirtualAudioDevice* virtual_audio() { return audio_.get(); }
   bool instance_lock(const std::string& name) override { return posix_.instance_lock(name); }
   // Recorded, not run: automation must not start editors or browsers.
   bool launch(const std::string& program, const std::vector<std::string>& args,
@@ -130,6 +144,16 @@ class HeadlessPlatform : public Platform {
   [[noreturn]] void exit_process(int code) override;
 
  private:
+  struct VirtualWorker {
+    uint64_t id = 0;
+    uint32_t period = 0;
+    uint64_t due = 0;  // in elapsed virtual milliseconds
+    std::function<void()> work;
+  };
+  friend class VirtualWorkerHandle;
+  void advance_virtual(uint64_t target);
+  void worker_stop(uint64_t id);
+
   BoxAnswer policy_answer(BoxKind kind, BoxButtons buttons);
   void write_box_log(const BoxRecord& record);
 
@@ -137,6 +161,12 @@ class HeadlessPlatform : public Platform {
   PosixServices posix_;
   uint32_t start_ = 0;
   uint32_t virtual_now_ = 0;
+  uint64_t virtual_elapsed_ = 0;
+  std::unique_ptr<VirtualAudioDevice> audio_;
+  bool audio_open_ = false;
+  std::list<VirtualWorker> workers_;
+  uint64_t next_worker_id_ = 0;
+  bool in_worker_ = false;
   uint64_t real_origin_ = 0;
   int retries_used_ = 0;
   std::deque<BoxAnswer> box_answers_;

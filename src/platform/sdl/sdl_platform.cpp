@@ -11,7 +11,9 @@
 #include "platform/sdl/file_chooser.h"
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/scaling.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/worker_thread.h"
 
 namespace vostel {
 namespace {
@@ -1050,7 +1052,30 @@ std::string SdlPlatform::clipboard_text() {
 
 // ---- Process ------------------------------------------------------------------------------
 
+// ---- Audio ------------------------------------------------------------------------------
+
+AudioDevice* SdlPlatform::audio_open() {
+  if (!audio_) {
+    if (options_.mute) {
+      VirtualAudioOptions silent;
+      silent.mute = true;
+      audio_ = std::make_unique<VirtualAudioDevice>([this] { return now_ms(); }, silent);
+    } else {
+      audio_ = SdlAudioDevice::open();
+    }
+  }
+  return audio_.get();
+}
+
+void SdlPlatform::audio_close() { audio_.reset(); }
+
+std::unique_ptr<WorkerThread> SdlPlatform::worker_start(uint32_t period_ms,
+                                                        std::function<void()> work) {
+  return real_worker_start(period_ms, std::move(work));
+}
+
 void SdlPlatform::exit_process(int code) {
+  // The audio device stays: the sound thread may be inside it until the process ends.
   shutdown();
   std::fflush(nullptr);
   std::_Exit(code & 0xFF);

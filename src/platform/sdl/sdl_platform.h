@@ -10,9 +10,11 @@
 //
 // The removal program's dialogs are forms drawn the same way (form_view.h).
 //
-// Not built yet: the settings dialog (Dear ImGui as well), the status window's text and audio
-// (streams mixed into one SDL audio device). Until then that dialog answers "cancelled" and audio
-// reports that there is no device.
+// Audio: the streams' rings mixed into one SDL output (sdl_audio.h), or, with --mute, a device
+// that plays them on the clock without a sound (virtual_audio.h).
+//
+// Not built yet: the settings dialog (Dear ImGui as well) and the status window's text. Until
+// then that dialog answers "cancelled".
 #pragma once
 
 #include <array>
@@ -30,6 +32,7 @@
 #include "platform/sdl/form_view.h"
 #include "platform/sdl/menu_bar.h"
 #include "platform/sdl/message_box.h"
+#include "platform/virtual_audio.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -40,7 +43,7 @@ union SDL_Event;
 namespace vostel {
 
 struct SdlOptions {
-  bool mute = false;  // for the audio mixer to come: open no device
+  bool mute = false;  // open no output: the streams play on the clock, silent
   // Skips the accelerated renderer (also when VOSTEL_SOFTWARE_RENDER is set).
   bool software_render = false;
   // --exit-after: the engine checks it between cycles, but a message box waits for the player
@@ -128,9 +131,11 @@ class SdlPlatform : public Platform {
   std::string clipboard_text() override;
   bool run_dialog(DialogDesc&) override { return false; }
   std::optional<std::string> file_dialog(const FileDialogDesc& desc) override;
-  // No device until the mixer is built.
-  AudioDevice* audio_open() override { return nullptr; }
-  void audio_close() override {}
+  // The SDL output; with --mute a device that keeps the time without playing.
+  AudioDevice* audio_open() override;
+  void audio_close() override;
+  std::unique_ptr<WorkerThread> worker_start(uint32_t period_ms,
+                                             std::function<void()> work) override;
   bool instance_lock(const std::string& name) override { return posix_.instance_lock(name); }
   bool launch(const std::string& program, const std::vector<std::string>& args,
               const std::string& working_dir) override {
@@ -235,6 +240,9 @@ class SdlPlatform : public Platform {
   std::optional<FormDesc> window_form_;  // drawn over the picture whenever the window is drawn
   FormLayout form_layout_;
   std::function<void()> box_hook_;
+  // The audio device in use (one of the two), kept until audio_close; the last member, so that
+  // it closes before SDL ends.
+  std::unique_ptr<AudioDevice> audio_;
 };
 
 }  // namespace vostel
