@@ -70,7 +70,7 @@ bool wholly_inside(const CoverageView& cov, int64_t x, int64_t y, int64_t w, int
 
 }  // namespace
 
-uint16_t sjis_code_at(const std::string& text, size_t i, size_t& length) {
+uint16_t sjis_code_at(std::string_view text, size_t i, size_t& length) {
   length = sjis_char_len(text, i);
   const auto first = static_cast<uint8_t>(text[i]);
   if (length == 1) return first;
@@ -112,7 +112,7 @@ int32_t glyph_advance(TextRender& r, const FontSettings& s, uint16_t code, bool 
 
 int32_t text_measure(TextRender& r, const FontSettings& s, std::string_view text,
                      std::vector<int32_t>* advances) {
-  const std::string t(text.substr(0, text.find('\0')));
+  const std::string_view t = text.substr(0, text.find('\0'));
   if (advances) advances->clear();
   int64_t width = 0;
   for (size_t i = 0; i < t.size();) {
@@ -127,7 +127,7 @@ int32_t text_measure(TextRender& r, const FontSettings& s, std::string_view text
 
 void glyph_render(TextRender& r, const FontSettings& s, int32_t x, int32_t y, std::string_view text,
                   CoverageView& coverage, const std::vector<int32_t>* advances) {
-  const std::string t(text.substr(0, text.find('\0')));
+  const std::string_view t = text.substr(0, text.find('\0'));
   // Plain glyphs are never cached: the cache holds antialiased coverage only.
   const bool cached = s.cache_match && r.antialias;
   int64_t pen = x;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vostel {
@@ -54,6 +55,6 @@ class GlyphRasterizer {
 
 // The 16-bit code of the character at `i` of Shift-JIS text (its byte, or second x 256 + first
 // for a double-byte character) and its length.
-uint16_t sjis_code_at(const std::string& text, size_t i, size_t& length);
+uint16_t sjis_code_at(std::string_view text, size_t i, size_t& length);
 
 }  // namespace vostel
