@@ -20,8 +20,8 @@
 #include "shell/main_window.h"
 #include "shell/shell_host.h"
 #include "shell/startup.h"
-#include "text/engine_text.h"
 #include "sound/engine_sound.h"
+#include "text/engine_text.h"
 
 namespace vostel {
 
