@@ -98,6 +98,18 @@ TEST(TextBuiltinTest, ABoxCentresTheTextAndKeepsTheLine) {
   }
 }
 
+TEST(TextBuiltinTest, AFontFileOfTheGameIsFoundInItsFontFolder) {
+  FreeTypeRasterizer raster;
+  const std::string face = raster.face_file(sjis("ＭＳ ゴシック"));
+  if (face.empty()) GTEST_SKIP() << "no Japanese face";
+  TextGame g;
+  std::filesystem::create_directories(g.dir / "font");
+  std::filesystem::copy_file(face, g.dir / "font/mine.ttf");
+  EXPECT_EQ(g.run_body("push.s \"mine.ttf\" | sysp load_font 1"), "");
+  ASSERT_EQ(g.engine.text->installed.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(g.engine.text->installed[0]).filename(), "mine.ttf");
+}
+
 TEST(TextBuiltinTest, MissingThingsAreReported) {
   TextGame g;
   EXPECT_EQ(g.run_body("push.s \"none.ttf\" | sysp load_font 1 | "
