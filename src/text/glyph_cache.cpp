@@ -113,14 +113,6 @@ std::vector<uint8_t> glyph_cache_bytes(const GlyphCache& cache) {
 
 void glyph_cache_close(GlyphCache& cache) { cache = GlyphCache{}; }
 
-const uint8_t* glyph_cache_find(const GlyphCache& cache, uint16_t code, int32_t& advance) {
-  if (!cache.open || cache.advance.size() != kGlyphCodes || cache.advance[code] == 0) {
-    return nullptr;
-  }
-  advance = cache.advance[code];
-  return cache.data.data() + cache.offset[code];
-}
-
 bool glyph_cache_store(GlyphCache& cache, uint16_t code, int32_t advance, const uint8_t* rows,
                        size_t stride) {
   // The advance is one byte in the file: a glyph wider than that is drawn but never cached.

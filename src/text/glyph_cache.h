@@ -53,8 +53,15 @@ void glyph_cache_close(GlyphCache& cache);
 
 // Rows of one glyph: cache_h / 4.
 inline int32_t glyph_cache_rows(const GlyphCache& cache) { return cache.cache_h / 4; }
-// The cached glyph's rows (advance bytes each, one after another), or nullptr.
-const uint8_t* glyph_cache_find(const GlyphCache& cache, uint16_t code, int32_t& advance);
+// The cached glyph's rows (advance bytes each, one after another), or nullptr. Inline: it runs
+// for every character drawn.
+inline const uint8_t* glyph_cache_find(const GlyphCache& cache, uint16_t code, int32_t& advance) {
+  if (!cache.open || cache.advance.size() != kGlyphCodes || cache.advance[code] == 0) {
+    return nullptr;
+  }
+  advance = cache.advance[code];
+  return cache.data.data() + cache.offset[code];
+}
 // Stores a glyph of that advance from rows `stride` bytes apart; false (nothing stored) when the
 // advance does not fit the one-byte field or the code is cached already.
 bool glyph_cache_store(GlyphCache& cache, uint16_t code, int32_t advance, const uint8_t* rows,

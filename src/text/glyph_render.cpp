@@ -50,18 +50,49 @@ Rendered render_glyph(TextRender& r, const FontSettings& s, uint16_t code, int32
   return g;
 }
 
+// Copies a glyph row: up to 32 bytes with two fixed-size moves that may overlap, which costs far
+// less than a call of the general copy for each row; longer rows take that call.
+inline void copy_row(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n > 32) {
+    std::memcpy(dst, src, n);
+  } else if (n >= 16) {
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+  } else {
+    if (n > 0) dst[0] = src[0];
+    if (n > 1) dst[1] = src[1];
+    if (n > 2) dst[2] = src[2];
+  }
+}
+
 // Copies rows of a glyph into the coverage at (x, y), leaving out what falls outside.
 void put_rows(CoverageView& cov, int32_t x, int32_t y, const uint8_t* rows, int32_t advance,
               int32_t height) {
   const int32_t c0 = std::max(0, -x);
   const int32_t c1 = std::min(advance, cov.width - x);
-  if (c0 >= c1) return;
-  for (int32_t r = std::max(0, -y); r < height && y + r < cov.height; ++r) {
-    std::memcpy(
-        cov.bits + static_cast<size_t>(y + r) * cov.stride + static_cast<size_t>(x + c0),
-        rows + static_cast<size_t>(r) * static_cast<size_t>(advance) + static_cast<size_t>(c0),
-        static_cast<size_t>(c1 - c0));
+  const int32_t r0 = std::max(0, -y);
+  const int32_t r1 = std::min(height, cov.height - y);
+  if (c0 >= c1 || r0 >= r1) return;
+  const auto n = static_cast<size_t>(c1 - c0);
+  uint8_t* dst = cov.bits + static_cast<size_t>(y + r0) * cov.stride + static_cast<size_t>(x + c0);
+  const uint8_t* src =
+      rows + static_cast<size_t>(r0) * static_cast<size_t>(advance) + static_cast<size_t>(c0);
+  const auto step = static_cast<size_t>(advance);
+  if (n >= 16 && n <= 32) {
+    // The common case, glyphs of 16 to 32 pixels: two moves a row, chosen once.
+    for (int32_t r = r0; r < r1; ++r, dst += cov.stride, src += step) {
+      std::memcpy(dst, src, 16);
+      std::memcpy(dst + n - 16, src + n - 16, 16);
+    }
+    return;
   }
+  for (int32_t r = r0; r < r1; ++r, dst += cov.stride, src += step) copy_row(dst, src, n);
 }
 
 bool wholly_inside(const CoverageView& cov, int64_t x, int64_t y, int64_t w, int64_t h) {
@@ -69,13 +100,6 @@ bool wholly_inside(const CoverageView& cov, int64_t x, int64_t y, int64_t w, int
 }
 
 }  // namespace
-
-uint16_t sjis_code_at(std::string_view text, size_t i, size_t& length) {
-  length = sjis_char_len(text, i);
-  const auto first = static_cast<uint8_t>(text[i]);
-  if (length == 1) return first;
-  return static_cast<uint16_t>(static_cast<uint8_t>(text[i + 1]) * 256 + first);
-}
 
 FontRequest font_request(const FontSettings& s, int32_t k) {
   FontRequest q;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/sjis.h"
+
 namespace vostel {
 
 struct FontRequest {
@@ -55,6 +57,11 @@ class GlyphRasterizer {
 
 // The 16-bit code of the character at `i` of Shift-JIS text (its byte, or second x 256 + first
 // for a double-byte character) and its length.
-uint16_t sjis_code_at(std::string_view text, size_t i, size_t& length);
+inline uint16_t sjis_code_at(std::string_view text, size_t i, size_t& length) {
+  const auto first = static_cast<uint8_t>(text[i]);
+  length = sjis_char_len(text, i);
+  if (length == 1) return first;
+  return static_cast<uint16_t>(static_cast<uint8_t>(text[i + 1]) * 256 + first);
+}
 
 }  // namespace vostel
