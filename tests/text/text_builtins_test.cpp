@@ -11,6 +11,7 @@
 #include "graphics/graphics.h"
 #include "graphics/pixels.h"
 #include "resource/environment.h"
+#include "script/skip.h"
 #include "shell/window.h"
 #include "support/value_probe.h"
 #include "text/engine_text.h"
@@ -108,6 +109,23 @@ TEST(TextBuiltinTest, AFontFileOfTheGameIsFoundInItsFontFolder) {
   EXPECT_EQ(g.run_body("push.s \"mine.ttf\" | sysp load_font 1"), "");
   ASSERT_EQ(g.engine.text->installed.size(), 1u);
   EXPECT_EQ(std::filesystem::path(g.engine.text->installed[0]).filename(), "mine.ttf");
+}
+
+TEST(TextBuiltinTest, AntialiasingFollowsItsModeAndTheSkipping) {
+  TextGame g;
+  struct Case {
+    int32_t mode;
+    bool skipping;
+    bool antialiased;
+  };
+  for (const Case& c : {Case{1, false, true}, Case{1, true, true}, Case{0, false, false},
+                        Case{2, false, true}, Case{2, true, false}, Case{7, true, true}}) {
+    g.engine.text->antialias_mode = c.mode;
+    g.engine.skip->skip_all = c.skipping;
+    EXPECT_EQ(text_antialiased(g.engine), c.antialiased) << c.mode << " " << c.skipping;
+    // The render context follows, so that the font is made again at the other scale.
+    EXPECT_EQ(text_render(g.engine).antialias, c.antialiased);
+  }
 }
 
 TEST(TextBuiltinTest, MissingThingsAreReported) {
