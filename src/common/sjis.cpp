@@ -26,7 +26,7 @@ size_t sjis_char_count(std::string_view s) {
 }
 
 std::string_view sjis_cut(std::string_view s, size_t max_bytes) {
-  s = s.substr(0, s.find('\0'));
+  s = sjis_c_text(s);
   size_t end = 0;
   while (end < s.size()) {
     const size_t next = end + sjis_char_len(s, end);

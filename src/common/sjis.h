@@ -25,6 +25,9 @@ inline size_t sjis_char_len(std::string_view s, size_t i) {
 // Number of characters (a double-byte character counts once).
 size_t sjis_char_count(std::string_view s);
 
+// The text up to its first zero: what a C string reading it sees.
+inline std::string_view sjis_c_text(std::string_view s) { return s.substr(0, s.find('\0')); }
+
 // The text as a C string (up to its first zero) cut at a character boundary so that it holds at
 // most `max_bytes` bytes: what fits a fixed buffer without half a character at its end.
 std::string_view sjis_cut(std::string_view s, size_t max_bytes);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/encoding.h"
+#include "common/sjis.h"
 #include "graphics/engine_pictures.h"
 #include "graphics/engine_screen.h"
 #include "graphics/graphics.h"
@@ -15,9 +16,6 @@
 
 namespace vostel {
 namespace {
-
-// A script text is a C string to the loader: it ends at its first zero.
-std::string name_of(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
 struct Created {
   int32_t page = 0;
@@ -63,12 +61,12 @@ namespace builtin {
 
 int32_t page_create_file(Engine& e, std::string_view name) {
   EnginePictures p(e);
-  return create_from_file(p, e, name_of(name)).page;
+  return create_from_file(p, e, std::string(sjis_c_text(name))).page;
 }
 
 int32_t page_create_file_withalfa(Engine& e, std::string_view text) {
   EnginePictures p(e);
-  const std::string name = name_of(text);
+  const std::string name(sjis_c_text(text));
   const Created created = create_from_file(p, e, name);
   if (!created.loaded) return created.page;
   const ImageFound companion = image_find(p.context, picture_base_name(name) + "_");
@@ -90,15 +88,15 @@ int32_t page_create_file_withalfa(Engine& e, std::string_view text) {
 
 int32_t pic_len_x(Engine& e, std::string_view name) {
   EnginePictures p(e);
-  const auto file =
-      picture_find_asking(p, e, name_of(name), "pic_len_x : ファイル[%s]が存在しません");
+  const auto file = picture_find_asking(p, e, std::string(sjis_c_text(name)),
+                                        "pic_len_x : ファイル[%s]が存在しません");
   return file ? image_width(p.context, *file) : 1;
 }
 
 int32_t pic_len_y(Engine& e, std::string_view name) {
   EnginePictures p(e);
-  const auto file =
-      picture_find_asking(p, e, name_of(name), "pic_len_x : ファイル[%s]が存在しません");
+  const auto file = picture_find_asking(p, e, std::string(sjis_c_text(name)),
+                                        "pic_len_x : ファイル[%s]が存在しません");
   return file ? image_height(p.context, *file) : 1;
 }
 
@@ -109,7 +107,7 @@ void pic_unpack(Engine& e, int32_t handle, std::string_view text, int32_t x, int
     return;
   }
   EnginePictures p(e);
-  const ImageFound found = image_find(p.context, name_of(text));
+  const ImageFound found = image_find(p.context, std::string(sjis_c_text(text)));
   if (!found.found) {
     script_errorf(e, sjis("pic_unpack : ファイル[%s]が存在しません").c_str(), found.name.c_str());
     return;
@@ -126,7 +124,7 @@ void pic_unpack(Engine& e, int32_t handle, std::string_view text, int32_t x, int
 
 int32_t pic_is_exist(Engine& e, std::string_view name) {
   EnginePictures p(e);
-  return image_find(p.context, name_of(name)).found ? 1 : 0;
+  return image_find(p.context, std::string(sjis_c_text(name))).found ? 1 : 0;
 }
 
 }  // namespace builtin

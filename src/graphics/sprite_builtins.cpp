@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/encoding.h"
+#include "common/sjis.h"
 #include "graphics/engine_pictures.h"
 #include "graphics/engine_screen.h"
 #include "graphics/graphics.h"
@@ -96,9 +97,6 @@ bool create(Engine& e, const BuiltinCall& call, bool transformed) {
   return return_int(e, s ? s->handle : 0);
 }
 
-// A script text is a C string to the loader: it ends at its first zero.
-std::string name_of(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
-
 // Gives the picture page its alpha companion when there is one; false after the report when the
 // companion cannot serve.
 bool attach_companion(Engine& e, EnginePictures& p, const std::string& name, Page& page) {
@@ -127,7 +125,7 @@ bool attach_companion(Engine& e, EnginePictures& p, const std::string& name, Pag
 bool create_file(Engine& e, const BuiltinCall& call, bool transformed) {
   Graphics& g = gfx(e);
   EnginePictures p(e);
-  const std::string name = name_of(as_text(builtin_arg(e, 1)));
+  const std::string name(sjis_c_text(as_text(builtin_arg(e, 1))));
   const std::optional<std::string> file =
       picture_find_asking(p, e, name, "sprite_create_file : ファイル[%s]が存在しません");
   int32_t handle = file ? image_load(p.context, *file) : 0;

@@ -86,7 +86,7 @@ void fontout_refresh_match(Engine& engine, FontSettings& s) {
 
 int32_t text_draw(Engine& engine, const FontSettings& s, Page& page, std::string_view text_sjis,
                   std::optional<int32_t> justified, const std::vector<int32_t>* advances) {
-  const std::string_view t = text_sjis.substr(0, text_sjis.find('\0'));
+  const std::string_view t = sjis_c_text(text_sjis);
   if (t.empty()) return 0;
   Page* coverage = coverage_page(engine, s.size);
   if (!coverage) return 0;
@@ -130,7 +130,7 @@ void fontcache_save(Engine& engine) {
 
 void fontcache_open(Engine& engine, std::string_view face, int32_t size, int32_t width) {
   fontcache_save(engine);
-  const std::string_view name = face.substr(0, face.find('\0'));
+  const std::string_view name = sjis_c_text(face);
   if (name.empty()) return;
   GlyphCache& cache = text(engine).cache;
   const std::string file = glyph_cache_file_name(name, 4 * width, 4 * size);

@@ -136,7 +136,7 @@ int32_t glyph_advance(TextRender& r, const FontSettings& s, uint16_t code, bool 
 
 int32_t text_measure(TextRender& r, const FontSettings& s, std::string_view text,
                      std::vector<int32_t>* advances) {
-  const std::string_view t = text.substr(0, text.find('\0'));
+  const std::string_view t = sjis_c_text(text);
   if (advances) advances->clear();
   int64_t width = 0;
   for (size_t i = 0; i < t.size();) {
@@ -151,7 +151,7 @@ int32_t text_measure(TextRender& r, const FontSettings& s, std::string_view text
 
 void glyph_render(TextRender& r, const FontSettings& s, int32_t x, int32_t y, std::string_view text,
                   CoverageView& coverage, const std::vector<int32_t>* advances) {
-  const std::string_view t = text.substr(0, text.find('\0'));
+  const std::string_view t = sjis_c_text(text);
   // Plain glyphs are never cached: the cache holds antialiased coverage only.
   const bool cached = s.cache_match && r.antialias;
   int64_t pen = x;

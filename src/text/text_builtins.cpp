@@ -4,6 +4,7 @@
 
 #include "common/encoding.h"
 #include "common/host_path.h"
+#include "common/sjis.h"
 #include "common/strformat.h"
 #include "graphics/graphics.h"
 #include "resource/sources.h"
@@ -16,8 +17,6 @@
 
 namespace vostel {
 namespace {
-
-std::string c_string(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
 // The destination page of the settings, or nullptr after the report.
 Page* destination(Engine& e, const FontSettings& s, const char* message) {
@@ -32,7 +31,7 @@ namespace builtin {
 
 // The file as named (below the game folder), else below "font"; never found in archives.
 void load_font(Engine& e, std::string_view name) {
-  const std::string file = c_string(name);
+  const std::string file(sjis_c_text(name));
   const std::string& root = e.sources->game_dir;
   std::optional<std::string> found = host_find(root, file);
   if (!found) found = host_find(root, "font\\" + file);
