@@ -11,6 +11,7 @@
 #include "resource/sources.h"
 #include "shell/engine.h"
 #include "shell/startup.h"
+#include "text/engine_text.h"
 #include "vostel/options.h"
 #ifdef VOSTEL_HAVE_SDL
 #include "platform/sdl/sdl_platform.h"
@@ -67,6 +68,13 @@ int run(const Options& o, Platform& platform) {
   engine.shell->options.exit_after_ms = o.exit_after_ms;
   engine.shell->options.fullscreen = o.fullscreen;
   engine.shell->options.scale = o.scale;
+  if (o.text_log) {
+    engine.text->text_log = [](std::string_view line) {
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    };
+  }
   run_game(engine);
 }
 

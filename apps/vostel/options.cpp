@@ -27,7 +27,7 @@ const char* const kHelpText =
     "  --audio-out FILE        (--headless) the mixed sound as a WAV file, 16-bit stereo\n"
     "                          44100 Hz, written as the clock runs\n"
     "  --mute                  no sound is heard, but every sound keeps its timing\n"
-    "  --text-log              print the game's text lines on standard output  [not built yet]\n"
+    "  --text-log              print the game's text lines on standard output (UTF-8)\n"
     "  /DEBUG:<n>              attach the external debugger listening as <n>\n"
     "  --help                  this text\n"
     "\n"

@@ -84,6 +84,32 @@ size_t sjis_find_first(std::string_view s, char c, size_t from) {
   return std::string_view::npos;
 }
 
+size_t sjis_find(std::string_view s, std::string_view needle, size_t from) {
+  if (needle.empty()) return from <= s.size() ? from : std::string_view::npos;
+  for (size_t i = 0; i < s.size(); i += sjis_char_len(s, i)) {
+    if (i >= from && s.compare(i, needle.size(), needle) == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+size_t sjis_replace_all(std::string& s, std::string_view from, std::string_view to) {
+  size_t count = 0;
+  for (size_t at = sjis_find(s, from); at != std::string::npos && !from.empty();
+       at = sjis_find(s, from, at + to.size())) {
+    s.replace(at, from.size(), to);
+    ++count;
+  }
+  return count;
+}
+
+bool sjis_list_has(std::string_view list, std::string_view c) {
+  if (c.empty()) return false;
+  for (size_t i = 0; i < list.size(); i += sjis_char_len(list, i)) {
+    if (list.substr(i, sjis_char_len(list, i)) == c) return true;
+  }
+  return false;
+}
+
 std::vector<std::string_view> sjis_split_path(std::string_view s) {
   std::vector<std::string_view> parts;
   size_t start = 0;

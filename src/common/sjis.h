@@ -49,6 +49,15 @@ size_t sjis_find_last(std::string_view s, char c);
 // Byte position of the first such character at or after `from`; npos when there is none.
 size_t sjis_find_first(std::string_view s, char c, size_t from = 0);
 
+// Byte position of the first occurrence of `needle` that starts on a character boundary of `s`
+// (at or after `from`); npos when there is none. A needle never matches across the two bytes of
+// one character.
+size_t sjis_find(std::string_view s, std::string_view needle, size_t from = 0);
+// Replaces every such occurrence; the number replaced.
+size_t sjis_replace_all(std::string& s, std::string_view from, std::string_view to);
+// Whether the character `c` (one or two bytes) is one of the characters of `list`.
+bool sjis_list_has(std::string_view list, std::string_view c);
+
 // Splits at every single-byte '\' or '/' character; empty components are dropped.
 std::vector<std::string_view> sjis_split_path(std::string_view s);
 

@@ -11,6 +11,7 @@
 #include "script/opcodes.h"
 #include "script/readmarks.h"
 #include "script/report.h"
+#include "script/thread_builtins.h"
 
 namespace vostel {
 namespace exec {
@@ -386,10 +387,27 @@ void exec_text(Ctx& c, uint16_t op) {
   if (!c.operands(2)) return truncated(c);
   const uint16_t len = rd16(c.ops);
   if (!c.operands(2u + len)) return truncated(c);
+  uint8_t* const start = c.ops - 2;
   c.f->code = c.ops + 2 + len;
   const std::string_view bytes(reinterpret_cast<const char*>(c.ops + 2), len);
   if (op == kOpText) {
-    c.in.pending_text.append(bytes);
+    // The console holds at most kPendingTextLimit bytes, cut at a character boundary.
+    std::string& pending = c.in.pending_text;
+    if (pending.size() < kPendingTextLimit) {
+      pending.append(bytes);
+      pending.resize(sjis_cut(pending, kPendingTextLimit).size());
+    }
+    return;
+  }
+  // A time record waits here until its deadline; the record was applied when it was met.
+  if (c.f->wait_aux == kWaitTextControl && c.f->wait_until != 0) {
+    if (!deadline_passed(frame_time(c.engine), c.f->wait_until)) {
+      c.f->code = start;
+      if (c.in.turn_end == kTurnRun) c.in.turn_end = kTurnYield;
+      return;
+    }
+    c.f->wait_until = 0;
+    c.f->wait_aux = 0;
     return;
   }
   const std::string_view name = bytes.substr(0, bytes.find('\0'));
@@ -403,8 +421,16 @@ void exec_text(Ctx& c, uint16_t op) {
     values.push_back(v);
   }
   c.drop(count);
-  c.engine.host->text_control(c.engine, name, values);
+  ScriptThread* const thread = c.t;
+  const int32_t depth = thread->depth;
+  const bool waits = c.engine.host->text_control(c.engine, name, values);
   for (ScriptValue& v : values) value_destroy(v);
+  if (waits && c.in.threads.alive(thread) && thread->depth == depth) {
+    CallFrame& f = thread->frame();
+    f.wait_aux = kWaitTextControl;
+    f.code = start;
+    if (c.in.turn_end == kTurnRun) c.in.turn_end = kTurnYield;
+  }
 }
 
 // One instruction; false for an opcode that does not exist.

@@ -9,7 +9,9 @@ bool ScriptHost::text_show(Engine& engine) {
   return false;
 }
 
-void ScriptHost::text_control(Engine&, std::string_view, std::span<const ScriptValue>) {}
+bool ScriptHost::text_control(Engine&, std::string_view, std::span<const ScriptValue>) {
+  return false;
+}
 void ScriptHost::thread_reset(Engine&, ScriptThread&) {}
 bool ScriptHost::input_down(Engine&, int32_t) { return false; }
 bool ScriptHost::input_take_press(Engine&, int32_t) { return false; }

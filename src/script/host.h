@@ -25,8 +25,9 @@ class ScriptHost {
   // again in the next cycle (the page is still being written). Without a console the text is
   // dropped.
   virtual bool text_show(Engine& engine);
-  // kOpTextControl: a control code with its values, first value first.
-  virtual void text_control(Engine& engine, std::string_view name,
+  // kOpTextControl: a control code with its values, first value first. True when it makes the
+  // thread wait: the frame's deadline is set, and the instruction waits for it.
+  virtual bool text_control(Engine& engine, std::string_view name,
                             std::span<const ScriptValue> values);
 
   // ---- Threads ----

@@ -35,6 +35,11 @@ struct Presses {
   bool middle = false;
 };
 
+// The message console's pending text holds at most this many bytes.
+inline constexpr size_t kPendingTextLimit = 1023;
+// The frame's auxiliary wait word while a text control instruction waits for its time record.
+inline constexpr int32_t kWaitTextControl = 0x54584354;
+
 struct Interp {
   ThreadList threads;
   ScriptThread* thread = nullptr;  // the current thread
@@ -53,7 +58,7 @@ struct Interp {
   VariableTable globals;
   CallTargets call_targets;
   BuiltinTable builtins;
-  std::string pending_text;  // message text waiting for the console
+  std::string pending_text;  // message text waiting for the console (kPendingTextLimit)
   // What a built-in reads for an argument that is not on the frame's stack.
   ScriptValue missing_arg;
   // Off: every instruction takes the general path (to compare the two in tests and fuzzing).

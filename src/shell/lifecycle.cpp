@@ -13,6 +13,7 @@
 #include "shell/startup.h"
 #include "shell/system_requests.h"
 #include "sound/engine_sound.h"
+#include "text/engine_console.h"
 #include "text/engine_text.h"
 
 namespace vostel {
@@ -65,6 +66,12 @@ constexpr LifecycleRow kRows[] = {
      .pass_reset = text_pass_reset,
      .release_label = "RemoveFont",
      .release = text_release},
+    // The console keeps its settings and history across passes; each start of the start module
+    // drops its pending text and flags.
+    {.name = "message console",
+     .open = console_open,
+     .pass_reset = console_reset,
+     .release = console_log_flush},
     // The menu shows the state of the new pass (saving is off again).
     {.name = "input",
      .open = main_window_open,

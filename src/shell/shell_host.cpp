@@ -10,8 +10,16 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/window.h"
+#include "text/engine_console.h"
 
 namespace vostel {
+
+bool ShellHost::text_show(Engine& engine) { return console_print(engine); }
+
+bool ShellHost::text_control(Engine& engine, std::string_view name,
+                             std::span<const ScriptValue> values) {
+  return console_control(engine, name, values);
+}
 
 bool ShellHost::input_down(Engine& engine, int32_t slot) {
   return vostel::input_down(engine, slot);

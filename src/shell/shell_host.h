@@ -9,6 +9,9 @@ namespace vostel {
 
 class ShellHost : public ScriptHost {
  public:
+  bool text_show(Engine& engine) override;
+  bool text_control(Engine& engine, std::string_view name,
+                    std::span<const ScriptValue> values) override;
   bool input_down(Engine& engine, int32_t slot) override;
   bool input_take_press(Engine& engine, int32_t slot) override;
   bool input_captured(Engine& engine) override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "graphics/page.h"
+#include "text/console.h"
 #include "text/font_settings.h"
 #include "text/freetype_rasterizer.h"
 #include "text/glyph_cache.h"
@@ -29,6 +31,9 @@ struct Text {
   std::map<int32_t, std::vector<FontSettings>> stacks;  // by script thread
   std::optional<Page> coverage;        // CLIENT_WIDTH x size, reused while the size stays
   std::vector<std::string> installed;  // font files the game brought
+  Console console;
+  // Where the console's lines go as UTF-8, one call per line (--text-log); none when empty.
+  std::function<void(std::string_view)> text_log;
 
   Text() {
     render.raster = &raster;
