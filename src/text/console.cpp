@@ -5,11 +5,11 @@
 namespace vostel {
 namespace {
 
-constexpr std::string_view kOpenQuote = "\x81\x75";   // 「
-constexpr std::string_view kCloseQuote = "\x81\x76";  // 」
-constexpr std::string_view kOpenRound = "\x81\x69";   // （
-constexpr std::string_view kCloseRound = "\x81\x6A";  // ）
-constexpr std::string_view kOpenDouble = "\x81\x77";  // 『
+constexpr std::string_view kOpenQuote = "\x81\x75";    // 「
+constexpr std::string_view kCloseQuote = "\x81\x76";   // 」
+constexpr std::string_view kOpenRound = "\x81\x69";    // （
+constexpr std::string_view kCloseRound = "\x81\x6A";   // ）
+constexpr std::string_view kOpenDouble = "\x81\x77";   // 『
 constexpr std::string_view kCloseDouble = "\x81\x78";  // 』
 constexpr std::string_view kDash = "\x81\x7C";         // －
 

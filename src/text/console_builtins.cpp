@@ -137,9 +137,7 @@ int32_t backlog_page_count_wait(Engine& e) {
   return history_page_count(h, true);
 }
 
-int32_t backlog_page_back(Engine& e, int32_t n) {
-  return history_page_back(console(e).history, n);
-}
+int32_t backlog_page_back(Engine& e, int32_t n) { return history_page_back(console(e).history, n); }
 
 int32_t backlog_prev(Engine& e, int32_t q) {
   History& h = console(e).history;
@@ -197,22 +195,22 @@ int32_t console_voice_height(Engine& e, int32_t i) {
 namespace {
 
 constexpr BuiltinDef kRows[] = {
-    BUILTIN(console_set),           BUILTIN(console_color),
-    BUILTIN(console_font),          BUILTIN(console_locate),
-    BUILTIN(console_pos_set),       BUILTIN(console_clear),
-    BUILTIN(console_text_begin),    BUILTIN(console_text_end),
-    BUILTIN(console_nowait_on),     BUILTIN(console_nowait_off),
-    BUILTIN(console_get_x),         BUILTIN(console_get_y),
-    BUILTIN(console_abs_x),         BUILTIN(console_abs_y),
-    BUILTIN(console_is_text),       BUILTIN(console_font_size),
-    BUILTIN(console_first_line),    BUILTIN(console_newline_skip),
-    BUILTIN(backlog_replay),        BUILTIN(backlog_replay_nowait),
-    BUILTIN(backlog_page_count),    BUILTIN(backlog_page_count_wait),
-    BUILTIN(backlog_page_back),     BUILTIN(backlog_prev),
-    BUILTIN(backlog_prev_clear),    BUILTIN(backlog_next),
-    BUILTIN(backlog_next_clear),    BUILTIN(backlog_record_off),
-    BUILTIN(backlog_record_on),     BUILTIN(console_voice_count),
-    BUILTIN(console_voice_name),    BUILTIN(console_voice_y),
+    BUILTIN(console_set),          BUILTIN(console_color),
+    BUILTIN(console_font),         BUILTIN(console_locate),
+    BUILTIN(console_pos_set),      BUILTIN(console_clear),
+    BUILTIN(console_text_begin),   BUILTIN(console_text_end),
+    BUILTIN(console_nowait_on),    BUILTIN(console_nowait_off),
+    BUILTIN(console_get_x),        BUILTIN(console_get_y),
+    BUILTIN(console_abs_x),        BUILTIN(console_abs_y),
+    BUILTIN(console_is_text),      BUILTIN(console_font_size),
+    BUILTIN(console_first_line),   BUILTIN(console_newline_skip),
+    BUILTIN(backlog_replay),       BUILTIN(backlog_replay_nowait),
+    BUILTIN(backlog_page_count),   BUILTIN(backlog_page_count_wait),
+    BUILTIN(backlog_page_back),    BUILTIN(backlog_prev),
+    BUILTIN(backlog_prev_clear),   BUILTIN(backlog_next),
+    BUILTIN(backlog_next_clear),   BUILTIN(backlog_record_off),
+    BUILTIN(backlog_record_on),    BUILTIN(console_voice_count),
+    BUILTIN(console_voice_name),   BUILTIN(console_voice_y),
     BUILTIN(console_voice_height),
 };
 static_assert(builtin_rows_valid(kRows));

@@ -28,8 +28,7 @@ int32_t record_value(std::string_view record, int k) {
   return static_cast<int32_t>(value);
 }
 
-std::string record_make(char letter, std::initializer_list<int32_t> values,
-                        std::string_view tail) {
+std::string record_make(char letter, std::initializer_list<int32_t> values, std::string_view tail) {
   std::string out(1, letter);
   for (const int32_t v : values) out += str_printf("0x%08x", static_cast<uint32_t>(v));
   out.append(tail);

@@ -10,8 +10,8 @@
 #include "common/strformat.h"
 #include "graphics/graphics.h"
 #include "resource/environment.h"
-#include "script/interp.h"
 #include "script/events.h"
+#include "script/interp.h"
 #include "script/thread.h"
 #include "script/thread_builtins.h"
 #include "shell/dev_aids.h"
@@ -267,7 +267,8 @@ bool console_print(Engine& engine) {
   if (c.first_text) c.first_line += text;
   if (sjis_find(text, kOpenQuote) != std::string::npos || c.marked_open) {
     c.marked_open = false;
-    auto& mark = c.marks[static_cast<size_t>(std::min<int32_t>(c.mark_current, kVoiceMarkCount - 1))];
+    auto& mark =
+        c.marks[static_cast<size_t>(std::min<int32_t>(c.mark_current, kVoiceMarkCount - 1))];
     if (c.mark_current < static_cast<int32_t>(kVoiceMarkCount) && !mark.name.empty()) {
       mark.y = s.y;
       c.mark_started = c.mark_current++;
@@ -297,8 +298,7 @@ bool console_print(Engine& engine) {
   return true;
 }
 
-bool console_control(Engine& engine, std::string_view letter,
-                     std::span<const ScriptValue> values) {
+bool console_control(Engine& engine, std::string_view letter, std::span<const ScriptValue> values) {
   Console& c = console(engine);
   const auto value = [&](size_t i) { return i < values.size() ? as_int(values[i]) : 0; };
   if (letter == "d") {
@@ -319,9 +319,9 @@ bool console_control(Engine& engine, std::string_view letter,
       record = record_make('c', {value(0), value(1)});
       break;
     case 'f':
-      record = record_make('f', {value(0), value(1), value(2), value(4)},
-                           values.size() > 3 ? sjis_cut(as_text(values[3]), kFaceBytes - 1)
-                                             : std::string_view{});
+      record = record_make(
+          'f', {value(0), value(1), value(2), value(4)},
+          values.size() > 3 ? sjis_cut(as_text(values[3]), kFaceBytes - 1) : std::string_view{});
       break;
     case 'g':
       record = record_make('g', {value(0), value(1), value(2), value(3), value(4), value(5)});

@@ -47,8 +47,8 @@ std::optional<HistoryEntry> history_entry_before(const History& h, int32_t q) {
 std::optional<HistoryEntry> history_entry_at(const History& h, int32_t q) {
   if (q < 0 || q >= kHistoryBytes) return std::nullopt;
   const auto* start = h.bytes.data() + q;
-  const auto* zero = static_cast<const uint8_t*>(
-      std::memchr(start, 0, static_cast<size_t>(kHistoryBytes - q)));
+  const auto* zero =
+      static_cast<const uint8_t*>(std::memchr(start, 0, static_cast<size_t>(kHistoryBytes - q)));
   if (!zero) return std::nullopt;
   const auto n = static_cast<int32_t>(zero - start);
   const int32_t end = q + n + 3;
@@ -84,7 +84,8 @@ int32_t history_next_page(const History& h, int32_t q) {
   }
   if (!e) return q;
   int32_t result = e->pos;
-  for (e = history_entry_at(h, e->pos + e->length); e; e = history_entry_at(h, e->pos + e->length)) {
+  for (e = history_entry_at(h, e->pos + e->length); e;
+       e = history_entry_at(h, e->pos + e->length)) {
     if (history_page_start(h, *e)) {
       result = e->pos;
     } else if (!e->is_record() || e->is("p")) {

@@ -1,6 +1,7 @@
 #include "text/line_break.h"
 
 #include "common/sjis.h"
+#include "text/rasterizer.h"
 
 namespace vostel {
 namespace {
@@ -16,11 +17,6 @@ struct Char {
   std::string_view bytes;
   int32_t advance = 0;
 };
-
-uint16_t code_of(std::string_view c) {
-  if (c.size() == 2) return static_cast<uint16_t>(static_cast<uint8_t>(c[0]) << 8 | static_cast<uint8_t>(c[1]));
-  return static_cast<uint8_t>(c[0]);
-}
 
 // Only double-byte characters take part in the rules.
 bool listed(std::string_view list, std::string_view c) {
@@ -42,9 +38,10 @@ BrokenLine break_line(std::string_view text, int32_t pen_x, const FontSettings& 
   std::vector<Char> chars;
   int32_t sum = 0;
   for (size_t i = 0; i < rest.size();) {
-    const size_t n = sjis_char_len(rest, i);
+    size_t n = 0;
+    const uint16_t code = sjis_code_at(rest, i, n);
     const std::string_view c = rest.substr(i, n);
-    const int32_t a = advance(code_of(c));
+    const int32_t a = advance(code);
     // A line start narrower than one character still takes one, so that text always advances.
     if (sum + a > available && !(chars.empty() && pen_x <= s.left + s.indent)) break;
     chars.push_back({i, c, a});

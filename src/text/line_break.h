@@ -17,7 +17,8 @@ namespace vostel {
 // The default lists of characters that may not start or end a line (UTF-8; games keep them in
 // Shift-JIS in their environment).
 inline constexpr const char* kDefaultLineStartForbidden =
-    "ー、。，．」』）？！ぁぃぅぇぉっゃゅょゎァィゥェォャュョヮヵヶ゛゜ゝゞヽヾ〟・…：；‐】〕］｝〉》";
+    "ー、。，．」』）？！ぁぃぅぇぉっゃゅょゎァィゥェォャュョヮヵヶ゛゜ゝゞヽヾ〟・…：；‐】〕］｝〉"
+    "》";
 inline constexpr const char* kDefaultLineEndForbidden = "「『（【‘“〔［｛〈《";
 
 struct BreakRules {
@@ -30,11 +31,11 @@ struct BreakRules {
 };
 
 struct BrokenLine {
-  size_t skipped = 0;  // leading full-width spaces dropped before the line
-  size_t taken = 0;    // bytes on the line, after the skipped ones
-  std::vector<int32_t> advances;  // one per character on the line, justified when spread
-  int32_t width = 0;              // the sum of the advances before spreading
-  int32_t indent = 0;             // the indent after the line
+  size_t skipped = 0;                // leading full-width spaces dropped before the line
+  size_t taken = 0;                  // bytes on the line, after the skipped ones
+  std::vector<int32_t> advances;     // one per character on the line, justified when spread
+  int32_t width = 0;                 // the sum of the advances before spreading
+  int32_t indent = 0;                // the indent after the line
   std::optional<int32_t> justified;  // the width a spread line is drawn to
 };
 

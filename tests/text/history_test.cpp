@@ -57,15 +57,11 @@ TEST(HistoryTest, PagesInBothModes) {
   EXPECT_EQ(history_page_count(empty), 1);
 
   History h;
-  const auto pos = fill(h, {{"w", true},
-                            {"Hello", false},
-                            {"p", true},
-                            {"n", true},
-                            {"World", false},
-                            {"p", true}});
+  const auto pos = fill(
+      h, {{"w", true}, {"Hello", false}, {"p", true}, {"n", true}, {"World", false}, {"p", true}});
   ASSERT_EQ(pos.size(), 6u);
   h.page_wait_mode = true;
-  EXPECT_EQ(history_prev_page(h, -1), pos[3]);   // the \n after a \p
+  EXPECT_EQ(history_prev_page(h, -1), pos[3]);  // the \n after a \p
   EXPECT_EQ(history_prev_page(h, pos[3]), pos[0]);
   EXPECT_EQ(history_next_page(h, pos[0]), pos[3]);
   EXPECT_EQ(history_next_page(h, pos[3]), pos[3]);  // nothing starts after it

@@ -13,7 +13,9 @@
 namespace vostel {
 namespace {
 
-int32_t fixed_advance(uint16_t code) { return code > 0xFF ? 20 : 10; }
+int32_t fixed_advance(uint16_t code) {
+  return code > 0xFF ? 20 : 10;
+}  // codes as the font engine takes them
 
 struct Breaker {
   std::string start_forbidden = sjis(kDefaultLineStartForbidden);
@@ -49,13 +51,18 @@ TEST(LineBreakTest, TheRulesMoveCharactersToTheNextLine) {
   };
   const Case cases[] = {
       {"twelve in an area of ten", 200, 0, "あいうえおかきくけこさし", "あいうえおかきくけこ"},
-      {"an opening bracket at the end moves", 200, 0, "あいうえおかきくけ「こさ", "あいうえおかきくけ"},
-      {"a full stop pulls its predecessor", 200, 0, "あいうえおかきくけこ。さ", "あいうえおかきくけ"},
-      {"a bracket before the last stays", 200, 0, "あいうえおかきく「こ。さ", "あいうえおかきく「こ"},
+      {"an opening bracket at the end moves", 200, 0, "あいうえおかきくけ「こさ",
+       "あいうえおかきくけ"},
+      {"a full stop pulls its predecessor", 200, 0, "あいうえおかきくけこ。さ",
+       "あいうえおかきくけ"},
+      {"a bracket before the last stays", 200, 0, "あいうえおかきく「こ。さ",
+       "あいうえおかきく「こ"},
       // 父 has a second byte that is a list byte; as a character it is in no list.
-      {"a double-byte character by character", 200, 0, "あいうえおかきくけこ父さ", "あいうえおかきくけこ"},
+      {"a double-byte character by character", 200, 0, "あいうえおかきくけこ父さ",
+       "あいうえおかきくけこ"},
       {"the last cell is kept", 200, 1, "あいうえおかきくけこさし", "あいうえおかきくけ"},
-      {"punctuation hangs in the kept cell", 200, 1, "あいうえおかきくけ。さし", "あいうえおかきくけ。"},
+      {"punctuation hangs in the kept cell", 200, 1, "あいうえおかきくけ。さし",
+       "あいうえおかきくけ。"},
       {"narrower than one character", 15, 0, "あいう", "あ"},
       {"everything fits", 200, 0, "あいう", "あいう"},
   };
