@@ -79,13 +79,22 @@ TEST(VostelProgramTest, TheDemoAnswersThePlayersClicks) {
   std::filesystem::copy(VOSTEL_DEMO_GAME, game, std::filesystem::copy_options::recursive);
   std::filesystem::remove(game + "/debugout.log");
   ScopedEnv registry("VOSTEL_REGISTRY_ROOT", (scratch / "registry").c_str());
-  EXPECT_EQ(run_program(VOSTEL_BINARY, {"--headless", "--virtual-clock", "--exit-after", "3000",
-                                        "--input", VOSTEL_DEMO_INPUT, game}),
+  std::string text;
+  EXPECT_EQ(run_program(VOSTEL_BINARY,
+                        {"--headless", "--virtual-clock", "--exit-after", "3000", "--text-log",
+                         "--input", VOSTEL_DEMO_INPUT, game},
+                        &text),
             124);
   const std::string log = cp932_to_utf8_lossy(test::read_file(game + "/debugout.log"));
   EXPECT_THAT(log, HasSubstr("キャラクター登場"));  // the first character has walked in
   EXPECT_THAT(log, HasSubstr("クリック： 3 "));
   EXPECT_THAT(log, Not(HasSubstr("クリック： 4")));
+  // The dialogue turned its three pages at the clicks, then read the second one back from the
+  // history.
+  EXPECT_THAT(text, HasSubstr("【美咲】「ようこそ、vostel のデモへ。"));
+  const size_t second = text.find("【健太】");
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_NE(text.find("【健太】", second + 1), std::string::npos) << text;
 }
 
 // The real window back end, under SDL's dummy video driver: no display needed.
