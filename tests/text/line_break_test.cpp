@@ -3,6 +3,8 @@
 // the indent of a quote, spreading a proportional line, and lists searched by character.
 #include "text/line_break.h"
 
+#include "text/console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -118,6 +120,44 @@ TEST(SjisSearchTest, SearchesNeverMatchInsideACharacter) {
   EXPECT_EQ(cp932_to_utf8_lossy(s), "ポ －");
   EXPECT_FALSE(sjis_list_has(sjis("ー、。"), sjis("父").substr(1)));
   EXPECT_EQ(sjis_find(sjis("父「"), sjis("「")), 2u);
+}
+
+}  // namespace
+}  // namespace vostel
+
+namespace vostel {
+namespace {
+
+TEST(SpeakerTest, TheNameIsTakenOutAndDoubledBracketsBecomeOne) {
+  std::string text = sjis("佐藤「こんにちは」");
+  EXPECT_EQ(cp932_to_utf8_lossy(*speaker_take_name(text)), "佐藤");
+  EXPECT_EQ(cp932_to_utf8_lossy(text), "「こんにちは」");
+  EXPECT_FALSE(speaker_take_name(text)) << "a quote at the start has no name before it";
+
+  struct Case {
+    const char* text;
+    bool replay_dash;
+    const char* rewritten;
+    bool open;
+    bool close;
+    bool round;
+  };
+  const Case cases[] = {
+      {"「（心の声）」", false, "（心の声）", true, true, true},
+      {"「『本の題』」", false, "『本の題』", true, true, true},
+      {"「「続き」」", false, "続き", true, true, false},
+      {"「「続き」」", true, "－続き", true, true, false},
+      {"「普通」", false, "「普通」", false, false, false},
+  };
+  for (const Case& c : cases) {
+    Console console;
+    std::string t = sjis(c.text);
+    speaker_rewrite_brackets(console, t, c.replay_dash);
+    EXPECT_EQ(cp932_to_utf8_lossy(t), c.rewritten) << c.text;
+    EXPECT_EQ(console.marked_open, c.open) << c.text;
+    EXPECT_EQ(console.marked_close, c.close) << c.text;
+    EXPECT_EQ(console.round_brackets, c.round) << c.text;
+  }
 }
 
 }  // namespace
