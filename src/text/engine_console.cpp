@@ -264,7 +264,9 @@ bool console_print(Engine& engine) {
     if (p.empty()) text_done(c);
     return true;
   }
-  if (c.first_text) c.first_line += text;
+  if (c.first_text && c.first_line.size() < kPendingTextBytes) {
+    c.first_line = std::string(sjis_cut(c.first_line + text, kPendingTextBytes));
+  }
   if (sjis_find(text, kOpenQuote) != std::string::npos || c.marked_open) {
     c.marked_open = false;
     auto& mark =
