@@ -78,6 +78,11 @@ void sound_settings_applied(Engine& engine) {
   channels_settings_applied(channels.env());
 }
 
+void sound_music_preview(Engine& engine, int32_t master) {
+  const FamilyState& music = family(sound_channels(engine), Family::kMusic);
+  stream_set_volume(sound_system(engine), music.id, scaled_volume(master, music.volume));
+}
+
 SoundSaveState sound_save_state(Engine& engine) {
   SoundChannels& c = sound_channels(engine);
   const FamilyState& music = family(c, Family::kMusic);

@@ -41,6 +41,9 @@ void sound_reset(Engine& engine);
 void sound_masters_changed(Engine& engine);
 // The sound settings were confirmed: music and sound effects follow their switches.
 void sound_settings_applied(Engine& engine);
+// The music track bar of the sound settings moved: the playing music is heard at that master
+// volume at once, before anything is stored.
+void sound_music_preview(Engine& engine, int32_t master);
 
 // The voice cue of a console "v" record: plays the voice as the text-voice flags say (a replayed
 // record by the skip flag alone), then clears the male flag and sets the skip flag from

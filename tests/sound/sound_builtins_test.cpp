@@ -22,23 +22,32 @@ std::vector<uint8_t> level_wav(uint32_t frames) {
   return pcm_wav(out);
 }
 
-// `sys level N`: the volume of the live stream of family N (0 music, 1 voice, 2 sound …), -1
-// when none plays.
-bool level_builtin(Engine& engine, const BuiltinCall&) {
-  const auto f = static_cast<Family>(builtin_int(engine, 1));
+// The volume of the family's live stream, -1 when none plays.
+int32_t level(Engine& engine, Family f) {
   const uint32_t id = family(sound_channels(engine), f).id;
   SoundSystem& sound = sound_system(engine);
-  int32_t volume = -1;
-  {
-    const std::lock_guard guard(sound.list_lock);
-    for (const auto& s : sound.streams) {
-      if (s->id == id && s->active) volume = s->volume;
-    }
+  const std::lock_guard guard(sound.list_lock);
+  for (const auto& s : sound.streams) {
+    if (s->id == id && s->active) return s->volume;
   }
-  return return_int(engine, volume);
+  return -1;
 }
 
-inline constexpr BuiltinDef kLevelRows[] = {{"level", BuiltinKind::kOrdinary, level_builtin}};
+// `sys level N`: the same for family N (0 music, 1 voice, 2 sound …).
+bool level_builtin(Engine& engine, const BuiltinCall&) {
+  return return_int(engine, level(engine, static_cast<Family>(builtin_int(engine, 1))));
+}
+
+// `sys stream_id N`: the stream id family N holds.
+bool stream_id_builtin(Engine& engine, const BuiltinCall&) {
+  const auto f = static_cast<Family>(builtin_int(engine, 1));
+  return return_int(engine, static_cast<int32_t>(family(sound_channels(engine), f).id));
+}
+
+inline constexpr BuiltinDef kLevelRows[] = {
+    {"level", BuiltinKind::kOrdinary, level_builtin},
+    {"stream_id", BuiltinKind::kOrdinary, stream_id_builtin},
+};
 
 struct SoundGame {
   SoundGame() {
@@ -96,6 +105,27 @@ TEST(SoundBuiltins, VoiceSwitchesFlagsAndTheRawVoice) {
   EXPECT_EQ(seen[8].i, 500);
   EXPECT_EQ(seen[9].i, 1000);
   EXPECT_EQ(s.g.box_messages(), "");
+}
+
+TEST(SoundBuiltins, MusicOfTheSameNameInAnyCaseGoesOn) {
+  SoundGame s;
+  const auto seen = s.probe({
+      R"(push.s "bgm" | sysp music 1 | push.i 0 | sys stream_id 1)",
+      R"(push.s "BGM.OGG" | sysp music 1 | push.i 0 | sys stream_id 1)",
+      R"(push.i 0 | push.s "sound/Bgm" | sysp music 2 | push.i 0 | sys stream_id 1)",
+      R"(sysp music_push 0 | sysp music_pop 0 | push.i 0 | sys stream_id 1)",
+      R"(push.s "se" | sysp music 1 | push.i 0 | sys stream_id 1)",
+      R"(sysp music_pop 0 | push.i 0 | sys stream_id 1)",
+      R"(sys music_stat 0)",
+  });
+  ASSERT_EQ(seen.size(), 7u);
+  EXPECT_NE(seen[0].i, 0);
+  EXPECT_EQ(seen[1].i, seen[0].i);
+  EXPECT_EQ(seen[2].i, seen[0].i) << "the loop flag alone starts nothing";
+  EXPECT_EQ(seen[3].i, seen[0].i) << "a pop right after the push does nothing";
+  EXPECT_NE(seen[4].i, seen[0].i);
+  EXPECT_NE(seen[5].i, seen[4].i) << "the pushed music again";
+  EXPECT_EQ(seen[6].i, 1);
 }
 
 TEST(SoundBuiltins, ChannelNumbersOutOfRangeAreReported) {
@@ -189,6 +219,13 @@ TEST(SoundBuiltins, MasterVolumesApplyLive) {
   });
   expect_results(seen, {650, 300, 325, 500});
   EXPECT_EQ(s.g.engine.settings->music_volume, 300);
+  // The sound settings' track bar is heard at once; confirming switches off stops the families.
+  sound_music_preview(s.g.engine, 100);
+  EXPECT_EQ(level(s.g.engine, Family::kMusic), 100);
+  s.g.engine.settings->play_sound = 0;
+  sound_settings_applied(s.g.engine);
+  EXPECT_EQ(level(s.g.engine, Family::kSound1), -1);
+  EXPECT_EQ(level(s.g.engine, Family::kMusic), 100);
 }
 
 TEST(SoundBuiltins, TheKeepFlagSparesOneReset) {
@@ -211,7 +248,7 @@ TEST(SoundBuiltins, ASaveTakesTheMusicAndTheVolumes) {
       {R"(push.s "bgm" | push.s "BGM" | sysp music_with_loop 2 | push.i 400 | sysp music_vol 1 | push.i 300 | sysp voice_vol 1 | push.i 200 | sysp sound4_vol 1)"});
   const SoundSaveState saved = sound_save_state(s.g.engine);
   EXPECT_EQ(saved.music_name, "bgm.wav");
-  EXPECT_EQ(saved.music_loop_name, "bgm.wav");
+  EXPECT_EQ(saved.music_loop_name, "BGM.wav");
   EXPECT_EQ(saved.music_volume, 400);
   EXPECT_EQ(saved.music_loop, 1);
   EXPECT_EQ(saved.voice_volume, 300);
