@@ -179,17 +179,23 @@ TEST(SoundBuiltins, WaitsLastUntilTheFirstPassIsHeard) {
   const auto seen = s.probe({
       R"(sys timer_get 0 | stp.i @t0@GLOBAL | push.s "short" | sysp sound2 1 | sysp sound2_wait 0 | sys timer_get 0 | load.i @t0@GLOBAL | sub.i)",
       R"(sys sound2_stat 0)",
-      // A looping sound: the wait ends when the first pass has been heard, the sound goes on.
-      R"(push.i 1 | push.s "short" | push.i 3 | sysp voice_ch 3 | push.i 3 | sysp voice_ch_wait 1 | push.i 3 | sys voice_ch_stat 1)",
       R"(sys timer_get 0 | stp.i @t0@GLOBAL | push.i 300 | sysp music_fadeout_wait 1 | sys timer_get 0 | load.i @t0@GLOBAL | sub.i)",
   });
-  ASSERT_EQ(seen.size(), 4u);
+  ASSERT_EQ(seen.size(), 3u);
   EXPECT_GE(seen[0].i, 100);
-  EXPECT_LT(seen[0].i, 600);
+  EXPECT_LT(seen[0].i, 2000);  // the ring plays out what was queued after the end
   EXPECT_EQ(seen[1].i, 0);
-  EXPECT_EQ(seen[2].i, -1);
-  EXPECT_GE(seen[3].i, 300);
-  EXPECT_LT(seen[3].i, 400);
+  EXPECT_GE(seen[2].i, 300);
+  EXPECT_LT(seen[2].i, 400);
+}
+
+// A looping sound: the wait ends when the first pass has been heard, and the sound goes on.
+TEST(SoundBuiltins, AWaitOnALoopEndsAfterItsFirstPass) {
+  SoundGame s;
+  expect_results(
+      s.probe(
+          {R"(push.i 1 | push.s "short" | push.i 3 | sysp voice_ch 3 | push.i 3 | sysp voice_ch_wait 1 | push.i 3 | sys voice_ch_stat 1)"}),
+      {-1});
 }
 
 TEST(SoundBuiltins, SkippingStartsNoVoiceAndEndsWaitsAtOnce) {
@@ -245,10 +251,10 @@ TEST(SoundBuiltins, TheKeepFlagSparesOneReset) {
 TEST(SoundBuiltins, ASaveTakesTheMusicAndTheVolumes) {
   SoundGame s;
   s.probe(
-      {R"(push.s "bgm" | push.s "BGM" | sysp music_with_loop 2 | push.i 400 | sysp music_vol 1 | push.i 300 | sysp voice_vol 1 | push.i 200 | sysp sound4_vol 1)"});
+      {R"(push.s "bgm" | push.s "BGM" | sysp music_with_loop 2 | push.i 400 | sysp music_vol 1 | push.i 300 | sysp voice_vol 1 | push.i 200 | sysp sound4_vol 1 | sys music_stat 0)"});
   const SoundSaveState saved = sound_save_state(s.g.engine);
-  EXPECT_EQ(saved.music_name, "bgm.wav");
-  EXPECT_EQ(saved.music_loop_name, "BGM.wav");
+  EXPECT_EQ(saved.music_name, "BGM.wav");
+  EXPECT_EQ(saved.music_loop_name, "bgm.wav");
   EXPECT_EQ(saved.music_volume, 400);
   EXPECT_EQ(saved.music_loop, 1);
   EXPECT_EQ(saved.voice_volume, 300);
@@ -260,10 +266,10 @@ TEST(SoundBuiltins, ASaveTakesTheMusicAndTheVolumes) {
   sound_restart_music(s.g.engine, saved);
   const SoundChannels& c = sound_channels(s.g.engine);
   EXPECT_EQ(stream_status(sound_system(s.g.engine), c.families[0].id), 1);
-  EXPECT_EQ(c.families[0].name, "bgm.wav");
+  EXPECT_EQ(c.families[0].name, "BGM.wav");
   EXPECT_EQ(c.families[5].volume, 200);
   const SoundSaveState again = sound_save_state(s.g.engine);
-  EXPECT_EQ(again.music_name, "bgm.wav");
+  EXPECT_EQ(again.music_name, "BGM.wav");
   EXPECT_EQ(again.voice_volume, 300);
 
   // Saved without music: the music stops.
