@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -72,7 +73,7 @@ TEST(VostelProgramTest, TheDemoGameIsFoundInItsFolderAndArchive) {
 }
 
 // The demo as `make demo` plays it without a display: every click and the Return key reach the
-// title's waiting thread.
+// title's waiting thread, and the title's music and voiced line play.
 TEST(VostelProgramTest, TheDemoAnswersThePlayersClicks) {
   TempDir scratch;
   const std::string game = scratch / "demo";
@@ -82,7 +83,7 @@ TEST(VostelProgramTest, TheDemoAnswersThePlayersClicks) {
   std::string text;
   EXPECT_EQ(run_program(VOSTEL_BINARY,
                         {"--headless", "--virtual-clock", "--exit-after", "3000", "--text-log",
-                         "--input", VOSTEL_DEMO_INPUT, game},
+                         "--input", VOSTEL_DEMO_INPUT, "--audio-out", game + "/out.wav", game},
                         &text),
             124);
   const std::string log = cp932_to_utf8_lossy(test::read_file(game + "/debugout.log"));
@@ -95,6 +96,18 @@ TEST(VostelProgramTest, TheDemoAnswersThePlayersClicks) {
   const size_t second = text.find("【健太】");
   ASSERT_NE(second, std::string::npos) << text;
   EXPECT_NE(text.find("【健太】", second + 1), std::string::npos) << text;
+  EXPECT_THAT(log, HasSubstr("音楽：開始"));
+  EXPECT_THAT(log, HasSubstr("voice_hello"));  // the voiced line
+  // The title's music is heard from its first second on.
+  const std::string wav = test::read_file(game + "/out.wav");
+  ASSERT_GT(wav.size(), 44u + 176400u);
+  int loudest = 0;
+  for (size_t at = 44 + 88200; at + 1 < 44 + 176400; at += 2) {
+    const auto sample = static_cast<int16_t>(static_cast<uint8_t>(wav[at]) |
+                                             (static_cast<uint8_t>(wav[at + 1]) << 8));
+    loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+  }
+  EXPECT_GT(loudest, 1000);
 }
 
 // The real window back end, under SDL's dummy video driver: no display needed.

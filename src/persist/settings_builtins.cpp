@@ -7,6 +7,7 @@
 #include "script/builtin_rows.h"
 #include "script/interp.h"
 #include "shell/engine.h"
+#include "sound/engine_channels.h"
 
 namespace vostel {
 namespace {
@@ -35,15 +36,18 @@ void effect_speed_set(Engine& e, int32_t v) {
 void moji_speed_set(Engine& e, int32_t v) { store(e, e.settings->moji_speed, "MojiSpeed", v); }
 void auto_speed_set(Engine& e, int32_t v) { store(e, e.settings->auto_speed, "AutoSpeed", v); }
 
-// Playing streams are to follow a new master volume; none play yet.
+// The playing music, voice and sound follow a new master volume at once.
 void music_volume_set(Engine& e, int32_t v) {
   store(e, e.settings->music_volume, "MusicVolume", v);
+  sound_masters_changed(e);
 }
 void voice_volume_set(Engine& e, int32_t v) {
   store(e, e.settings->voice_volume, "VoiceVolume", v);
+  sound_masters_changed(e);
 }
 void sound_volume_set(Engine& e, int32_t v) {
   store(e, e.settings->sound_volume, "SoundVolume", v);
+  sound_masters_changed(e);
 }
 
 // Keys and texts pass whole, zeros and all.

@@ -19,6 +19,7 @@
 #include "shell/engine.h"
 #include "shell/main_window_builtins.h"
 #include "shell/shell_builtins.h"
+#include "sound/sound_builtins.h"
 #include "text/console_builtins.h"
 #include "text/text_builtins.h"
 
@@ -29,7 +30,8 @@ std::vector<std::span<const BuiltinDef>> builtin_families() {
           skip_builtins(),       general_builtins(),     thread_builtins(),   shell_builtins(),
           page_builtins(),       screen_builtins(),      grp_builtins(),      grp_copy_builtins(),
           grp_effect_builtins(), main_window_builtins(), picture_builtins(),  sprite_builtins(),
-          maj_builtins(),        text_builtins(),        console_builtins(),  dev_aids_builtins()};
+          maj_builtins(),        text_builtins(),        console_builtins(),  dev_aids_builtins(),
+          sound_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {

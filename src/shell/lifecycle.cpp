@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/system_requests.h"
+#include "sound/engine_channels.h"
 #include "sound/engine_sound.h"
 #include "text/engine_console.h"
 #include "text/engine_text.h"
@@ -25,11 +26,8 @@ constexpr LifecycleRow kRows[] = {
     // A pass starts without the requests of the last one, so that F3 works again after a load.
     {.name = "system requests", .pass_reset = system_requests_reset},
     {.name = "read marks", .pass_reset = readmarks_load, .release = readmarks_save},
-    // The keep-sound flag of the end-all-threads built-in spares the sound one release.
-    {.name = "sound",
-     .open = sound_open,
-     .pass_reset = sound_stop_streams,
-     .release = [](Engine& e) { e.interp.keep_sound_once = false; }},
+    // The keep-sound flag of the end-all-threads built-in spares the sound one reset or release.
+    {.name = "sound", .open = sound_open, .pass_reset = sound_reset, .release = sound_reset},
     {.name = "skip", .pass_reset = skip_reset},
     {.name = "save thumbnail", .release_label = "thumbnail"},
     {.name = "persistent variables",

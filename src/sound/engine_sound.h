@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "sound/channels.h"
 #include "sound/streams.h"
 
 namespace vostel {
@@ -19,6 +20,8 @@ struct Sound {
 
   std::unique_ptr<SoundHost> host;
   SoundSystem streams;
+  // The script's music, voice and sound channels.
+  SoundChannels channels;
 };
 
 SoundSystem& sound_system(Engine& engine);
