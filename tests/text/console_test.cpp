@@ -192,6 +192,19 @@ TEST(ConsoleTest, AReplayWithoutWaitListsTheVoiceMarksOfThePage) {
   EXPECT_EQ(g.global_int("@x@GLOBAL"), 10 + 7 * 20);  // the page's seven characters, then it ends
   EXPECT_EQ(console(g.engine).s.colour, colour_before) << "colours are not replayed";
   EXPECT_FALSE(console(g.engine).nowait);
+  // The voice was not played: a missing voice file would have been reported.
+  EXPECT_EQ(g.box_messages(), "");
+}
+
+TEST(ConsoleTest, AReplayWithWaitsPlaysItsVoices) {
+  ReplayGame g;
+  History& h = console(g.engine).history;
+  history_append(h, "w", true);
+  history_append(h, "v0missing_voice", true);
+  history_append(h, "p", true);
+  g.module("start", test::entry_module("push.i -1 | sysp backlog_replay 1"));
+  EXPECT_EQ(g.run(), kTurnRestart) << g.box_texts();
+  EXPECT_NE(g.box_messages().find("missing_voice"), std::string::npos) << g.box_messages();
 }
 
 }  // namespace
