@@ -18,6 +18,7 @@
 #include "shell/dev_aids_builtins.h"
 #include "shell/engine.h"
 #include "shell/main_window_builtins.h"
+#include "shell/mouse_builtins.h"
 #include "shell/shell_builtins.h"
 #include "text/text_builtins.h"
 
@@ -28,7 +29,7 @@ std::vector<std::span<const BuiltinDef>> builtin_families() {
           skip_builtins(),       general_builtins(),     thread_builtins(),   shell_builtins(),
           page_builtins(),       screen_builtins(),      grp_builtins(),      grp_copy_builtins(),
           grp_effect_builtins(), main_window_builtins(), picture_builtins(),  sprite_builtins(),
-          maj_builtins(),        text_builtins(),        dev_aids_builtins()};
+          maj_builtins(),        text_builtins(),        dev_aids_builtins(), mouse_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {

@@ -9,6 +9,7 @@ namespace vostel {
 
 class ShellHost : public ScriptHost {
  public:
+  void thread_reset(Engine& engine, ScriptThread& thread) override;
   bool input_down(Engine& engine, int32_t slot) override;
   bool input_take_press(Engine& engine, int32_t slot) override;
   bool input_captured(Engine& engine) override;
