@@ -86,6 +86,7 @@ TEST(VostelProgramTest, TheDemoAnswersThePlayersClicks) {
   EXPECT_THAT(log, HasSubstr("キャラクター登場"));  // the first character has walked in
   EXPECT_THAT(log, HasSubstr("クリック： 3 "));
   EXPECT_THAT(log, Not(HasSubstr("クリック： 4")));
+  EXPECT_THAT(log, HasSubstr("メニュー： 0"));  // the menu's first item, lit and clicked
 }
 
 // The real window back end, under SDL's dummy video driver: no display needed.

@@ -1,9 +1,18 @@
 #include "shell/click_area_list.h"
 
 #include <algorithm>
-#include <ranges>
 
 namespace vostel {
+namespace {
+
+// The areas newest first: the one added last lies on top.
+struct NewestFirst {
+  std::vector<ClickArea>& areas;
+  auto begin() const { return areas.rbegin(); }
+  auto end() const { return areas.rend(); }
+};
+
+}  // namespace
 
 void add_handler_call(std::vector<HandlerCall>& calls, uint32_t function,
                       std::initializer_list<int32_t> args) {
@@ -27,13 +36,10 @@ std::vector<HandlerCall> click_area_poll(ClickAreaList& list, const ClickPoll& p
   if (handlers[kFramePageKeys] != 0 && poll.page_bits != 0) {
     add_handler_call(calls, handlers[kFramePageKeys], {poll.x, poll.y, poll.page_bits});
   }
-  // Newest first: the area added last lies on top.
-  auto newest_first = [&list] {
-    return std::ranges::subrange(list.areas.rbegin(), list.areas.rend());
-  };
+  const NewestFirst newest_first{list.areas};
   if (poll.decide) {
     bool clicked = false;
-    for (ClickArea& a : newest_first()) {
+    for (ClickArea& a : newest_first) {
       if (a.depth < poll.depth || a.state != kAreaInside) continue;
       add_handler_call(calls, a.click, {a.x, a.y, a.w, a.h, a.value});
       a.state = kAreaClicked;
@@ -46,7 +52,7 @@ std::vector<HandlerCall> click_area_poll(ClickAreaList& list, const ClickPoll& p
   // At most one change of hover a poll: a leave first, and an enter only when no area is
   // entered any more, so that of overlapping areas only one is ever inside.
   bool any_inside = false;
-  for (ClickArea& a : newest_first()) {
+  for (ClickArea& a : newest_first) {
     if (a.state == kAreaOutside) continue;
     if (!a.contains(poll.x, poll.y)) {
       add_handler_call(calls, a.leave, {a.x, a.y, a.w, a.h, a.value});
@@ -56,7 +62,7 @@ std::vector<HandlerCall> click_area_poll(ClickAreaList& list, const ClickPoll& p
     any_inside = true;
   }
   if (any_inside) return calls;
-  for (ClickArea& a : newest_first()) {
+  for (ClickArea& a : newest_first) {
     if (a.depth < poll.depth || !a.contains(poll.x, poll.y)) continue;
     add_handler_call(calls, a.enter, {a.x, a.y, a.w, a.h, a.value});
     a.state = kAreaInside;

@@ -27,6 +27,8 @@ void click_areas_pass_reset(Engine& engine) {
   mouse.areas.clear();
   click_areas_drop_set_aside(engine);
   tracker_stop(mouse.tracker);
+  // The new pass's main thread is a new thread: it holds no capture.
+  engine.window->input.capture_depth = -1;
 }
 
 void click_areas_set_aside(Engine& engine) {

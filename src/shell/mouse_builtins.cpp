@@ -10,8 +10,9 @@
 namespace vostel {
 namespace {
 
-uint32_t handler_arg(Engine& engine, int32_t i) {
-  return static_cast<uint32_t>(builtin_int(engine, i));
+// A handler (a function's name hash) among the arguments; one the call left out is none (0).
+uint32_t handler_arg(Engine& engine, const BuiltinCall& call, int32_t i) {
+  return i <= call.argc ? static_cast<uint32_t>(builtin_int(engine, i)) : 0;
 }
 
 // Stack-managing built-ins leave their result 0 where the arguments were, then call handlers.
@@ -30,10 +31,10 @@ int32_t take_page_keys(Engine& engine) {
   return bits;
 }
 
-bool set_track_handlers(Engine& engine, TrackButtonIndex button) {
+bool set_track_handlers(Engine& engine, const BuiltinCall& call, TrackButtonIndex button) {
   auto& handlers = engine.mouse->tracker.handlers[static_cast<size_t>(button)];
   for (int32_t i = 0; i < kTrackHandlerCount; ++i) {
-    handlers[static_cast<size_t>(i)] = handler_arg(engine, i + 1);
+    handlers[static_cast<size_t>(i)] = handler_arg(engine, call, i + 1);
   }
   return return_int(engine, 0);
 }
@@ -103,13 +104,12 @@ void click_area_reset(Engine& engine) {
   input_capture_take(engine);
 }
 
-void click_handlers_set(Engine& engine, int32_t decide, int32_t cancel, int32_t middle,
-                        int32_t page_keys) {
+bool click_handlers_set(Engine& engine, const BuiltinCall& call) {
   auto& handlers = engine.interp.thread->frame().click_handlers;
-  handlers[kFrameDecide] = static_cast<uint32_t>(decide);
-  handlers[kFrameCancel] = static_cast<uint32_t>(cancel);
-  handlers[kFrameMiddle] = static_cast<uint32_t>(middle);
-  handlers[kFramePageKeys] = static_cast<uint32_t>(page_keys);
+  for (int32_t i = 0; i < 4; ++i) {
+    handlers[static_cast<size_t>(i)] = handler_arg(engine, call, i + 1);
+  }
+  return return_int(engine, 0);
 }
 
 bool click_area_poll(Engine& engine, const BuiltinCall& call) {
@@ -132,20 +132,21 @@ bool click_area_poll(Engine& engine, const BuiltinCall& call) {
   return true;
 }
 
-void mouse_track_start(Engine& engine, int32_t frame, int32_t move, int32_t key) {
+bool mouse_track_start(Engine& engine, const BuiltinCall& call) {
   const Input& input = engine.window->input;
-  tracker_start(engine.mouse->tracker, static_cast<uint32_t>(frame), static_cast<uint32_t>(move),
-                static_cast<uint32_t>(key), input.snapshot.mouse_x, input.snapshot.mouse_y);
+  tracker_start(engine.mouse->tracker, handler_arg(engine, call, 1), handler_arg(engine, call, 2),
+                handler_arg(engine, call, 3), input.snapshot.mouse_x, input.snapshot.mouse_y);
+  return return_int(engine, 0);
 }
 
 void mouse_track_stop(Engine& engine) { tracker_stop(engine.mouse->tracker); }
 
-bool mouse_track_left(Engine& engine, const BuiltinCall&) {
-  return set_track_handlers(engine, kTrackLeft);
+bool mouse_track_left(Engine& engine, const BuiltinCall& call) {
+  return set_track_handlers(engine, call, kTrackLeft);
 }
 
-bool mouse_track_right(Engine& engine, const BuiltinCall&) {
-  return set_track_handlers(engine, kTrackRight);
+bool mouse_track_right(Engine& engine, const BuiltinCall& call) {
+  return set_track_handlers(engine, call, kTrackRight);
 }
 
 bool mouse_track_poll(Engine& engine, const BuiltinCall& call) {
