@@ -108,6 +108,7 @@ TEST(VostelProgramTest, TheDemoAnswersThePlayersClicks) {
     loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
   }
   EXPECT_GT(loudest, 1000);
+  EXPECT_THAT(log, HasSubstr("メニュー： 0"));  // the menu's first item, lit and clicked
 }
 
 // The real window back end, under SDL's dummy video driver: no display needed.

@@ -17,6 +17,7 @@
 #include "script/report.h"
 #include "script/skip.h"
 #include "shell/builtin_families.h"
+#include "shell/click_areas.h"
 #include "shell/main_window.h"
 #include "shell/shell_host.h"
 #include "shell/startup.h"
@@ -40,6 +41,7 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
       graphics(std::make_unique<Graphics>()),
       shell(std::make_unique<Shell>()),
       window(std::make_unique<MainWindow>()),
+      mouse(std::make_unique<ScriptMouse>()),
       mahjong(std::make_unique<Mahjong>()),
       text(std::make_unique<Text>()),
       sound(std::make_unique<Sound>(*this)) {

@@ -25,6 +25,7 @@ struct Mahjong;
 struct MainWindow;
 struct ReadMarkList;
 struct Reports;
+struct ScriptMouse;
 struct Settings;
 struct Shell;
 struct Sound;
@@ -60,6 +61,8 @@ struct Engine {
   std::unique_ptr<Shell> shell;
   // The main window's input, menu bar, system requests and cursor.
   std::unique_ptr<MainWindow> window;
+  // The script threads' click areas and the mouse tracker.
+  std::unique_ptr<ScriptMouse> mouse;
   // The mahjong engine's tables.
   std::unique_ptr<Mahjong> mahjong;
   // Fonts, the glyph cache and the fontout stacks.

@@ -7,6 +7,7 @@
 #include "script/readmarks.h"
 #include "script/skip.h"
 #include "script/thread.h"
+#include "shell/click_areas.h"
 #include "shell/dev_aids.h"
 #include "shell/engine.h"
 #include "shell/main_window.h"
@@ -58,6 +59,8 @@ constexpr LifecycleRow kRows[] = {
      .make_permanent = events_make_permanent,
      .release_label = "ReleaseEventAll",
      .release = events_release_all},
+    // Areas belong to the threads of the pass; the tracker stops with them.
+    {.name = "click areas", .pass_reset = click_areas_pass_reset},
     {.name = "thread snapshot", .release_label = "FreeMajList"},
     // Each pass drops the coverage page and the fontout stacks; the end writes the glyph cache.
     {.name = "fonts",

@@ -8,6 +8,7 @@
 #include "persist/settings.h"
 #include "resource/environment.h"
 #include "script/skip.h"
+#include "shell/click_areas.h"
 #include "shell/commands.h"
 #include "shell/dev_aids.h"
 #include "shell/engine.h"
@@ -171,6 +172,7 @@ void window_event(Engine& engine, const Event& e) {
       bool known = false;
       const InputButton button = input_button_of(e.button, known);
       if (known) input_button(input, button, e.type == EventType::kMouseDown, now, skip);
+      mouse_window_event(engine, e);
       break;
     }
     case EventType::kWheel:

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "script/debugger.h"
 #include "script/module.h"
+#include "shell/click_areas.h"
 #include "shell/dev_aids.h"
 #include "shell/engine.h"
 #include "shell/lifecycle.h"
@@ -29,7 +30,11 @@ bool ShellHost::input_take_press(Engine& engine, int32_t slot) {
   return vostel::input_take_press(engine, slot);
 }
 
-bool ShellHost::input_captured(Engine& engine) { return engine.window->input.capture_depth != -1; }
+void ShellHost::thread_reset(Engine& engine, ScriptThread& thread) {
+  click_areas_release_thread(engine, thread);
+}
+
+bool ShellHost::input_captured(Engine& engine) { return input_capture_held(engine); }
 
 bool ShellHost::input_locked(Engine& engine) { return engine.window->input.locked; }
 

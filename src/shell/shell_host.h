@@ -12,6 +12,7 @@ class ShellHost : public ScriptHost {
   bool text_show(Engine& engine) override;
   bool text_control(Engine& engine, std::string_view name,
                     std::span<const ScriptValue> values) override;
+  void thread_reset(Engine& engine, ScriptThread& thread) override;
   bool input_down(Engine& engine, int32_t slot) override;
   bool input_take_press(Engine& engine, int32_t slot) override;
   bool input_captured(Engine& engine) override;
