@@ -25,6 +25,7 @@ struct Mahjong;
 struct MainWindow;
 struct ReadMarkList;
 struct Reports;
+struct Saves;
 struct Settings;
 struct Shell;
 struct Sound;
@@ -67,6 +68,8 @@ struct Engine {
   // The sound streams and their thread; after `sources`, so that the thread has stopped before
   // the data sources it reads go.
   std::unique_ptr<Sound> sound;
+  // The save snapshot, the load request and the name flags.
+  std::unique_ptr<Saves> saves;
 };
 
 }  // namespace vostel
