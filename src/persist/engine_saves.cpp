@@ -194,30 +194,34 @@ bool store_file(const std::string& host_path, std::span<const uint8_t> bytes, st
   return write_file_atomic(host_path, bytes, &why);
 }
 
-// The modules a save names must all still be there and hold the stored offsets.
-bool frames_fit_modules(Engine& engine, const std::vector<SaveFrame>& frames) {
+// The body of each frame's module; empty when a module a save names is gone or no longer
+// holds the stored offsets.
+std::vector<Body*> frame_bodies(Engine& engine, const std::vector<SaveFrame>& frames) {
+  std::vector<Body*> bodies;
   for (const SaveFrame& f : frames) {
     std::string why;
     ScriptModule* m = module_try_load(engine, f.module, &why);
     if (!m || !m->body) {
-      debug_logf(engine, "save : module %s : %s", f.module.c_str(), why.c_str());
-      return false;
+      debug_logf(engine, "load : module %s : %s", f.module.c_str(), why.c_str());
+      return {};
     }
     const int64_t size = m->body->size;
     for (const int32_t at :
          {f.code, f.skip_decide, f.skip_cancel, f.skip_middle, f.break_target, f.exit_target}) {
-      if (at < 0 || at >= size) return false;
+      if (at < 0 || at >= size) return {};
     }
+    bodies.push_back(m->body.get());
   }
-  return true;
+  return bodies;
 }
 
-void apply_thread(Engine& engine, const SaveImage& image, ValueBuilder& build) {
+void apply_thread(Engine& engine, const SaveImage& image, const std::vector<Body*>& bodies,
+                  ValueBuilder& build) {
   ScriptThread& t = *engine.interp.thread;
   t.depth = static_cast<int32_t>(image.frames.size()) - 1;
   for (size_t i = 0; i < image.frames.size(); ++i) {
     const SaveFrame& s = image.frames[i];
-    Body* body = module_find(engine, module_normalise_name(s.module))->body.get();
+    Body* body = bodies[i];
     uint8_t* const start = body->begin();
     CallFrame& f = t.frames[i];
     f = CallFrame();
@@ -334,13 +338,14 @@ void save_file_restore(Engine& engine) {
   const std::optional<std::string> bytes = read_file(s.load_path, kSaveFileLimit);
   std::optional<SaveImage> image;
   if (bytes) image = save_parse(bytes_of(*bytes));
-  if (image && frames_fit_modules(engine, image->frames) &&
-      history_restore(engine, std::span<const uint8_t, kHistorySize>(image->header.history.data(),
-                                                                     kHistorySize))) {
+  std::vector<Body*> bodies;
+  if (image) bodies = frame_bodies(engine, image->frames);
+  if (!bodies.empty() && history_restore(engine, std::span<const uint8_t, kHistorySize>(
+                                                     image->header.history.data(), kHistorySize))) {
     ValueBuilder build(engine, image->values.objects);
     engine.interp.globals.clear();
     make_values(build, image->values.globals, kScopeGlobal, engine.interp.globals.entries);
-    apply_thread(engine, *image, build);
+    apply_thread(engine, *image, bodies, build);
     if (image->thumbnail.width > 0) s.thumbnail = std::move(image->thumbnail);
     s.header.text = image->header.text;
     s.restored = true;
