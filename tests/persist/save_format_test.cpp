@@ -167,7 +167,7 @@ TEST(SaveFormatTest, DamagedCountsAndOffsetsAreRefused) {
       {"stack one more", 164, 3},
       {"area huge", 168, 0x7FFFFFFF},
       {"text unterminated", 143, 0x41414141},
-      {"history chain", kHistoryOffset + kHistorySize - 4, 0x00050000},
+      {"history chain", kHistoryOffset + kHistorySize - 4, 0xFFFF0000},
       {"frame top above the stack", kSaveHeaderSize + 12 + 136, 9},
       {"type 6", records + 16 + 4, 6},
       {"object outside the area", records + 16 + 8, 0x100000},

@@ -79,7 +79,7 @@ restored:
   load.elem.i @a@GLOBAL
   sys save_text 0
   push.s "restored"
-  sysp debugout 8
+  sysp debugout 7
   push.i -1
   sysp save 1
   sysp system_end 0
@@ -97,13 +97,14 @@ TEST(SavesTest, ALoadContinuesAtTheSavePointWithValuesAndSharingIntact) {
   const std::vector<uint8_t> file = file_bytes(slot);
   const std::optional<SaveImage> image = save_parse(file);
   ASSERT_TRUE(image);
-  // One frame, the globals, no thread variables, the text argument of save_point on the stack;
+  // One frame, the globals, no thread variables, the frame's argument count and the text
+  // argument of save_point on the stack;
   // the shared array stored once: array 24 + 12, text array 24 + 8 and its texts 12 + 5, 12 + 1,
   // the argument 12 + 10.
   const size_t globals = image->values.globals.size();
   EXPECT_EQ(globals, 3u);
-  EXPECT_EQ(image->values.stack.size(), 1u);
-  EXPECT_EQ(file.size(), kSaveHeaderSize + 168 + 16 * (globals + 1) + 36 + 32 + 17 + 13 + 22);
+  EXPECT_EQ(image->values.stack.size(), 2u);
+  EXPECT_EQ(file.size(), kSaveHeaderSize + 168 + 16 * (globals + 2) + 36 + 32 + 17 + 13 + 22);
   EXPECT_EQ(image->header.text, "chapter 1");
   // Right after the load, saving to slot -1 writes nothing.
   EXPECT_FALSE(std::filesystem::exists(game.dir / "savedata/vostel_last.sav"));
@@ -146,6 +147,7 @@ done:
     test::write_file(loader.dir / "savedata/vostel_0007.sav",
                      std::string(bytes.begin(), bytes.end()));
     std::filesystem::remove(loader.dir / "debugout.log");
+    std::filesystem::remove(loader.dir / "savedata/vostel_system.mss");
     EXPECT_EQ(loader.run({"--exit-after", "5000"}), 0) << loader.boxes();
     EXPECT_THAT(loader.log_texts(), HasSubstr("pass 1 \n"));
     EXPECT_THAT(loader.log_texts(), HasSubstr("pass 2 \n"));
@@ -201,7 +203,10 @@ loop:
   pop
   jmp loop
 full:
-  push.s "f0"
+  push.i 0
+  sys str_from_int 1
+  push.s "f"
+  add.s
   sys eternal_flag_set 1
   push.s "another"
   sys eternal_flag_set 1
