@@ -11,8 +11,11 @@
 #include <string>
 
 #include "common/atomic_file.h"
+#include "persist/engine_saves.h"
 #include "persist/save_format.h"
+#include "shell/engine.h"
 #include "support/game_folder.h"
+#include "support/script_test.h"
 #include "support/temp_dir.h"
 
 namespace vostel {
@@ -216,6 +219,36 @@ full:
 )");
   ASSERT_EQ(game.run({"--exit-after", "20000"}), 0) << game.boxes();
   EXPECT_THAT(game.log_texts(), HasSubstr("flags -1 0 \n"));
+}
+
+TEST(SavesTest, NamedSavesAndLoadsGoThroughTheFileDialog) {
+  test::ScriptGame g;
+  g.prepare_sources();
+  const std::string path = g.dir / "named.sav";
+  g.platform.queue_file_dialog_answer(path);
+  EXPECT_EQ(named_save(g.engine), 0);
+  const std::vector<uint8_t> written = file_bytes(path);
+  EXPECT_TRUE(save_magic_matches(written));
+  // A file that cannot be written is reported and leaves nothing behind.
+  g.platform.queue_file_dialog_answer(path + "/inside.sav");
+  EXPECT_EQ(named_save(g.engine), -1);
+  EXPECT_THAT(g.box_texts(), HasSubstr("ファイルの書き込みでエラーが発生しました"));
+  EXPECT_EQ(file_bytes(path), written);
+  // Names the engine's buffers cannot hold, Cancel, and a file that is not a save.
+  g.platform.queue_file_dialog_answer(g.dir / std::string(200, 'x'));
+  EXPECT_EQ(named_save(g.engine), -1);
+  EXPECT_THAT(g.box_texts(), HasSubstr("ファイル名が長すぎます"));
+  g.platform.queue_file_dialog_answer(std::nullopt);
+  EXPECT_EQ(named_load(g.engine), -1);
+  test::write_file(g.dir / "other.sav", "not a save");
+  g.platform.queue_file_dialog_answer(g.dir / "other.sav");
+  EXPECT_EQ(named_load(g.engine), -1);
+  EXPECT_NE(g.engine.interp.turn_end, kTurnLoad);
+  // A save is taken: the run cycle ends with the load of that file.
+  g.platform.queue_file_dialog_answer(path);
+  EXPECT_EQ(named_load(g.engine), 0);
+  EXPECT_EQ(g.engine.interp.turn_end, kTurnLoad);
+  EXPECT_EQ(g.engine.saves->load_path, path);
 }
 
 // A save being written when the process is killed leaves the previous one whole: the child
