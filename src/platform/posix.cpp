@@ -42,6 +42,15 @@ LocalTime local_time_now() {
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+std::optional<LocalTime> file_local_time(const std::string& host_path) {
+  struct stat st {};
+  if (::stat(host_path.c_str(), &st) != 0) return std::nullopt;
+  std::tm local{};
+  if (!localtime_r(&st.st_mtime, &local)) return std::nullopt;
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
 int64_t unix_time_now() { return static_cast<int64_t>(std::time(nullptr)); }
 
 std::optional<uint64_t> available_memory_bytes() {

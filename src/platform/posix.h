@@ -43,6 +43,8 @@ struct LocalTime {
   int second = 0;  // 0-60
 };
 LocalTime local_time_now();
+// The last-write time of a file in local time; nullopt when it cannot be read.
+std::optional<LocalTime> file_local_time(const std::string& host_path);
 int64_t unix_time_now();
 
 // The user's choice of text editor: $VISUAL, else $EDITOR, as written there (a command that

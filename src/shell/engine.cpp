@@ -5,6 +5,7 @@
 #include "common/host_path.h"
 #include "graphics/graphics.h"
 #include "mahjong/engine_mahjong.h"
+#include "persist/engine_saves.h"
 #include "persist/settings.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
@@ -44,7 +45,8 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
       mouse(std::make_unique<ScriptMouse>()),
       mahjong(std::make_unique<Mahjong>()),
       text(std::make_unique<Text>()),
-      sound(std::make_unique<Sound>(*this)) {
+      sound(std::make_unique<Sound>(*this)),
+      saves(std::make_unique<Saves>()) {
   sources->game_dir = std::move(game_dir);
   // Written files belong below the game folder; a game on read-only media writes to the
   // user's data folder instead.

@@ -26,6 +26,7 @@ struct MainWindow;
 struct ReadMarkList;
 struct Reports;
 struct ScriptMouse;
+struct Saves;
 struct Settings;
 struct Shell;
 struct Sound;
@@ -70,6 +71,8 @@ struct Engine {
   // The sound streams and their thread; after `sources`, so that the thread has stopped before
   // the data sources it reads go.
   std::unique_ptr<Sound> sound;
+  // The save snapshot, the load request and the name flags.
+  std::unique_ptr<Saves> saves;
 };
 
 }  // namespace vostel

@@ -1,6 +1,7 @@
 #include "shell/lifecycle.h"
 
 #include "graphics/engine_screen.h"
+#include "persist/engine_saves.h"
 #include "script/events.h"
 #include "script/interp.h"
 #include "script/module.h"
@@ -27,6 +28,13 @@ constexpr LifecycleRow kRows[] = {
     // A pass starts without the requests of the last one, so that F3 works again after a load.
     {.name = "system requests", .pass_reset = system_requests_reset},
     {.name = "read marks", .pass_reset = readmarks_load, .release = readmarks_save},
+    // The system data is read once, before anything may use a persistent variable, and written
+    // before the "eternal" row frees them; a load restores the saved game after the reset.
+    {.name = "saves",
+     .pass_reset = saves_pass_reset,
+     .first_pass = system_data_read,
+     .restore = save_file_restore,
+     .release = saves_release},
     // The keep-sound flag of the end-all-threads built-in spares the sound one reset or release.
     {.name = "sound", .open = sound_open, .pass_reset = sound_reset, .release = sound_reset},
     {.name = "skip", .pass_reset = skip_reset},

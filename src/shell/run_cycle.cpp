@@ -36,6 +36,8 @@ int32_t one_cycle(Engine& engine) {
     dispatch_messages(engine);
     // Between frames the scripts may hear the player's save, load and configuration requests.
     deliver_system_request(engine);
+    // The named load of the menu asks for its load between turns.
+    if (in.turn_end == kTurnLoad) return kTurnLoad;
     if (screen_lock_count(engine) <= 0 && in.return_to_title) return kTurnRestart;
   }
   if (in.threads.threads.empty()) return kTurnRestart;

@@ -4,6 +4,7 @@
 #include "common/strformat.h"
 #include "graphics/engine_screen.h"
 #include "graphics/graphics.h"
+#include "persist/engine_saves.h"
 #include "persist/settings.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
@@ -49,9 +50,7 @@ void run_initialiser(Engine& engine) {
   }
 }
 
-}  // namespace
-
-void start_pass(Engine& engine, int32_t first_value, int32_t loaded) {
+void enter_start_module(Engine& engine) {
   Interp& in = engine.interp;
   std::string name = "start";
   std::string shown = "start.mjs";
@@ -68,6 +67,13 @@ void start_pass(Engine& engine, int32_t first_value, int32_t loaded) {
     main.frames[0].code = entry.address;
     main.frames[0].body = entry.body;
   }
+}
+
+}  // namespace
+
+void start_pass(Engine& engine, int32_t first_value, int32_t loaded) {
+  // A restored thread already stands at its save point: it only hears the start event.
+  if (!loaded) enter_start_module(engine);
   // Pushed in this order, so the handlers get `loaded` as their first argument, "" as the
   // second and the first value as the third.
   ScriptValue values[3];
@@ -137,11 +143,11 @@ void run_game(Engine& engine) {
     engine.platform.sleep_ms(0);
     check_deadline(engine);
     pass_reset(engine);
-    // After a load the start event's first value is the one the save holds; no save holds one
-    // yet.
-    const int32_t first_value = 0;
+    // After a load the thread goes on where the save left it, and the start event's first value
+    // is the one the save holds; a save that could not be restored starts the game afresh.
     if (loaded) lifecycle_restore(engine);
-    start_pass(engine, first_value, loaded ? 1 : 0);
+    const bool resumed = loaded && save_restored(engine);
+    start_pass(engine, resumed ? save_start_value(engine) : 0, resumed ? 1 : 0);
     loaded = run_cycle(engine) == kTurnLoad;
   }
 }

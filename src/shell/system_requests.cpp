@@ -1,5 +1,6 @@
 #include "shell/system_requests.h"
 
+#include "persist/engine_saves.h"
 #include "script/events.h"
 #include "shell/engine.h"
 #include "shell/main_window.h"
@@ -45,8 +46,12 @@ void deliver_system_request(Engine& engine) {
     case kRequestConfig:
       raise(engine, kEventConfigRequest);
       break;
-    // The named save and load dialogs come with the saves; until then the request is only noted
-    // as the current one.
+    case kRequestLoadAs:
+      named_load(engine);
+      break;
+    case kRequestSaveAs:
+      named_save(engine);
+      break;
     default:
       break;
   }
