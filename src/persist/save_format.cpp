@@ -10,6 +10,7 @@
 #include "common/name_hash.h"
 #include "common/sjis.h"
 #include "common/strformat.h"
+#include "text/history.h"
 
 namespace vostel {
 namespace {
@@ -425,14 +426,7 @@ SystemRead system_data_parse(std::span<const uint8_t> file, SystemImage& out) {
 }
 
 bool history_chain_valid(std::span<const uint8_t, kHistorySize> history) {
-  size_t end = kHistorySize;
-  while (end >= 3) {
-    const uint16_t length = load_u16le(history.data() + end - 2);
-    if (length == 0) return true;
-    if (length < 3 || length > end || history[end - 3] != 0) return false;
-    end -= length;
-  }
-  return true;
+  return history_valid(history);
 }
 
 uint32_t flag_key(std::string_view name) {

@@ -132,7 +132,8 @@ bool history_valid(std::span<const uint8_t, kHistoryBytes> b) {
   while (q >= 3) {
     const int32_t length = length_at(b, q);
     if (length == 0) return true;
-    if (length > q) return true;  // the oldest entry, cut by the shifting
+    // The oldest entry, cut by the shifting; the newest one is always whole.
+    if (length > q) return q < kHistoryBytes;
     if (length < 3 || b[static_cast<size_t>(q - 3)] != 0) return false;
     const auto* first = b.data() + (q - length);
     if (std::memchr(first, 0, static_cast<size_t>(length - 3))) return false;

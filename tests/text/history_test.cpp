@@ -115,6 +115,15 @@ TEST(HistoryTest, DamagedBuffersAreRefusedAndWalksStayInside) {
   std::copy(h.bytes.begin() + 3, h.bytes.end(), cut.bytes.begin() + 3);
   EXPECT_TRUE(history_valid(cut.bytes));
 
+  // A long game shifts its oldest entries out, cutting one of them: still a good history.
+  History wrapped;
+  for (int i = 0; i < 5000; ++i) history_append(wrapped, "0123456789abc", i % 3 == 0);
+  EXPECT_TRUE(history_valid(wrapped.bytes));
+  History whole_newest;
+  whole_newest.bytes[kHistoryBytes - 2] = 0xFF;
+  whole_newest.bytes[kHistoryBytes - 1] = 0xFF;
+  EXPECT_FALSE(history_valid(whole_newest.bytes));
+
   // Random buffers: every walk ends inside the buffer.
   std::mt19937 rng(7);
   for (int round = 0; round < 200; ++round) {
