@@ -18,9 +18,12 @@
 #include "persist/engine_saves.h"
 #include "persist/save_format.h"
 #include "platform/headless/headless_platform.h"
+#include "resource/sources.h"
 #include "script/interp.h"
+#include "script/module.h"
 #include "script/thread.h"
 #include "shell/engine.h"
+#include "vasm/vasm.h"
 
 namespace vostel::bench {
 namespace {
@@ -35,8 +38,15 @@ struct BigState {
   Engine engine{platform, (std::filesystem::create_directories(dir), dir.string())};
 
   BigState() {
+    // The main thread stands in a module, as at a real save point, so that the file loads.
+    std::filesystem::create_directories(dir / "scenario");
+    const vasm::Assembled start =
+        vasm::assemble(".entry main\n.function $init@GLOBAL\n  push.i 0\n  ret\nmain:\n  ret\n");
+    write_file_atomic((dir / "scenario/start.mjo").string(), start.bytes, nullptr);
+    sources_register_startup(engine);
     Interp& in = engine.interp;
     in.thread = &thread_create(engine, 0);
+    module_enter(engine, "start");
     for (int i = 0; i < kGlobals; ++i) {
       ScriptValue& v = in.globals.find_or_add(static_cast<uint32_t>(i + 1), kScopeGlobal, nullptr);
       v.i = i;
@@ -88,6 +98,10 @@ void BM_Save_Parse(benchmark::State& st) {
   BigState& s = state();
   save_snapshot_take(s.engine);
   const std::vector<uint8_t> file = s.file();
+  if (!save_parse(file)) {
+    st.SkipWithError("the snapshot's own file does not parse");
+    return;
+  }
   for (auto _ : st) benchmark::DoNotOptimize(save_parse(file));
   st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(file.size()));
 }
