@@ -28,10 +28,19 @@ FontSettings console_settings_default(int32_t client_w, int32_t client_h) {
   return s;
 }
 
-void voice_marks_clear(Console& c) {
-  for (VoiceMark& m : c.marks) m = VoiceMark{};
+void voice_marks_clear(Console& c, bool keep_names) {
+  for (VoiceMark& m : c.marks) {
+    m.y = m.height = 0;
+    if (!keep_names) m.name.clear();
+  }
   c.mark_current = 0;
   c.mark_started = -1;
+}
+
+void voice_mark_end(Console& c) {
+  if (c.mark_started < 0) return;
+  VoiceMark& mark = c.marks[static_cast<size_t>(c.mark_started)];
+  if (mark.height == 0) mark.height = c.s.y + c.s.pitch - mark.y;
 }
 
 std::optional<std::string> speaker_take_name(std::string& text) {

@@ -61,8 +61,11 @@ struct Console {
 // The console settings a game starts with: the default font, the whole client area.
 FontSettings console_settings_default(int32_t client_w, int32_t client_h);
 
-// The voice marks are forgotten (a clear).
-void voice_marks_clear(Console& c);
+// The voice marks are forgotten (a clear); a replay keeps the names its voice records gave them.
+void voice_marks_clear(Console& c, bool keep_names = false);
+// The last mark that got its position gets its height, down to the pen's next line, unless it
+// has one.
+void voice_mark_end(Console& c);
 
 // A "「" after the start of the text splits off the speaker's name.
 std::optional<std::string> speaker_take_name(std::string& text);

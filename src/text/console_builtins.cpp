@@ -31,6 +31,14 @@ const VoiceMark* mark(Engine& e, int32_t i) {
   return &console(e).marks[static_cast<size_t>(i)];
 }
 
+// The history, its page operations set to page-wait mode or clear-only mode (the mode stays
+// for the operations that use the last one).
+History& history_in(Engine& e, bool page_wait_mode) {
+  History& h = console(e).history;
+  h.page_wait_mode = page_wait_mode;
+  return h;
+}
+
 }  // namespace
 
 namespace builtin {
@@ -125,42 +133,21 @@ bool replay(Engine& e, const BuiltinCall& call, bool nowait) {
 bool backlog_replay(Engine& e, const BuiltinCall& call) { return replay(e, call, false); }
 bool backlog_replay_nowait(Engine& e, const BuiltinCall& call) { return replay(e, call, true); }
 
-int32_t backlog_page_count(Engine& e) {
-  History& h = console(e).history;
-  h.page_wait_mode = false;
-  return history_page_count(h);
-}
+int32_t backlog_page_count(Engine& e) { return history_page_count(history_in(e, false)); }
 
 int32_t backlog_page_count_wait(Engine& e) {
-  History& h = console(e).history;
-  h.page_wait_mode = false;
-  return history_page_count(h, true);
+  return history_page_count(history_in(e, false), true);
 }
 
 int32_t backlog_page_back(Engine& e, int32_t n) { return history_page_back(console(e).history, n); }
 
-int32_t backlog_prev(Engine& e, int32_t q) {
-  History& h = console(e).history;
-  h.page_wait_mode = true;
-  return history_prev_page(h, q);
-}
-
+int32_t backlog_prev(Engine& e, int32_t q) { return history_prev_page(history_in(e, true), q); }
 int32_t backlog_prev_clear(Engine& e, int32_t q) {
-  History& h = console(e).history;
-  h.page_wait_mode = false;
-  return history_prev_page(h, q);
+  return history_prev_page(history_in(e, false), q);
 }
-
-int32_t backlog_next(Engine& e, int32_t q) {
-  History& h = console(e).history;
-  h.page_wait_mode = true;
-  return history_next_page(h, q);
-}
-
+int32_t backlog_next(Engine& e, int32_t q) { return history_next_page(history_in(e, true), q); }
 int32_t backlog_next_clear(Engine& e, int32_t q) {
-  History& h = console(e).history;
-  h.page_wait_mode = false;
-  return history_next_page(h, q);
+  return history_next_page(history_in(e, false), q);
 }
 
 int32_t backlog_record_off(Engine& e) {

@@ -57,13 +57,7 @@ void pen_to_next_line(Console& c) {
 // The clear record's effect. A replay keeps the names its voice records gave the marks.
 void clear(Engine& engine, Console& c) {
   log_flush(engine);
-  if (replaying(c)) {
-    for (VoiceMark& m : c.marks) m.y = m.height = 0;
-    c.mark_current = 0;
-    c.mark_started = -1;
-  } else {
-    voice_marks_clear(c);
-  }
+  voice_marks_clear(c, replaying(c));
   c.nowait = false;
   c.s.speed = -1;
   c.s.indent = 0;
@@ -283,10 +277,8 @@ bool console_print(Engine& engine) {
     width = text_draw(engine, s, *page, text, line.justified, &line.advances);
   }
   c.log_line += text;
-  if ((sjis_find(text, kCloseQuote) != std::string::npos || (c.marked_close && p.empty())) &&
-      c.mark_started >= 0) {
-    VoiceMark& mark = c.marks[static_cast<size_t>(c.mark_started)];
-    if (mark.height == 0) mark.height = s.y + s.pitch - mark.y;
+  if (sjis_find(text, kCloseQuote) != std::string::npos || (c.marked_close && p.empty())) {
+    voice_mark_end(c);
   }
   if (!p.empty()) {
     log_flush(engine);
@@ -447,10 +439,7 @@ bool console_replay_step(Engine& engine, int32_t position, bool nowait) {
     pos = next;
     if (waits || thread.depth != depth) return remember(pos);
   }
-  if (c.mark_current > 0 && c.mark_started >= 0) {
-    VoiceMark& mark = c.marks[static_cast<size_t>(c.mark_started)];
-    if (mark.height == 0) mark.height = c.s.y + c.s.pitch - mark.y;
-  }
+  if (c.mark_current > 0) voice_mark_end(c);
   f.wait_aux = 0;
   c.nowait = false;
   c.replay_nowait = false;
