@@ -39,6 +39,13 @@ std::unique_ptr<Platform> make_platform(const Options& o) {
         return nullptr;
       }
     }
+    if (!o.dialog_answers.empty()) {
+      std::string error;
+      if (!platform->load_dialog_answers(o.dialog_answers, &error)) {
+        std::fprintf(stderr, "vostel: %s\n", error.c_str());
+        return nullptr;
+      }
+    }
     return platform;
   }
 #ifdef VOSTEL_HAVE_SDL

@@ -15,7 +15,10 @@ const char* const kHelpText =
     "                          retry:N (Retry N times, then Cancel)\n"
     "  --box-answers LIST      (--headless) answers for the first boxes, in order: ok, cancel,\n"
     "                          yes, no or retry, separated by commas (e.g. no,yes)\n"
-    "  --box-log FILE          append every message box as a JSON line\n"
+    "  --box-log FILE          append every message box and dialog as a JSON line\n"
+    "  --dialog-answers FILE   (--headless) what the dialogs that open do, a JSON line each, in\n"
+    "                          order: {\"dialog\": \"VOLUMECONFIG\", \"set\": {\"1001\": 300},\n"
+    "                          \"press\": [1]}; a dialog with no line left is cancelled\n"
     "  --frames-dir DIR        write each presented frame as DIR/frame-000001.png, ...\n"
     "  --display-modes LIST    (--headless) the display modes full screen can choose from, as\n"
     "                          WxH@HZ:BITS,... (e.g. 640x480@60:32,800x600@0:16); default none\n"
@@ -33,8 +36,8 @@ const char* const kHelpText =
     "\n"
     "Settings go to ~/.config/vostel/registry/ (or $VOSTEL_REGISTRY_ROOT); saves, read marks\n"
     "and debugout.log go below the game folder (see --save-dir).\n"
-    "This build runs the game's scripts (threads, events, waits, message boxes, settings, read\n"
-    "marks); pictures, text, sound and saves arrive in later versions.\n"
+    "F11 opens the script position in the editor named by the Editor setting, or $VISUAL or\n"
+    "$EDITOR; the settings dialogs are in the window's menu.\n"
     "Exit codes: 0 normal end, 255 ended from an error box, 124 --exit-after reached,\n"
     "1 the game folder or the window cannot be used, 2 bad command line.\n";
 
@@ -80,6 +83,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(o.input_file)) return fail("--input needs a file");
     } else if (a == "--box-log") {
       if (!value(o.box_log)) return fail("--box-log needs a file");
+    } else if (a == "--dialog-answers") {
+      if (!value(o.dialog_answers)) return fail("--dialog-answers needs a file");
     } else if (a == "--audio-out") {
       if (!value(o.audio_out)) return fail("--audio-out needs a file");
     } else if (a == "--frames-dir") {

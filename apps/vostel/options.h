@@ -19,6 +19,7 @@ struct Options {
   ErrorPolicy on_error;
   std::vector<BoxAnswer> box_answers;
   std::string box_log;
+  std::string dialog_answers;  // --dialog-answers FILE
   std::string audio_out;
   std::string frames_dir;
   std::vector<DisplayMode> display_modes;  // --display-modes

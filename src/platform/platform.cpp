@@ -48,6 +48,17 @@ const char* box_answer_name(BoxAnswer answer) {
   return "ok";
 }
 
+DialogControl* DialogDesc::find(int32_t id) {
+  for (DialogControl& c : controls) {
+    if (c.id == id && id != 0) return &c;
+  }
+  return nullptr;
+}
+
+const DialogControl* DialogDesc::find(int32_t id) const {
+  return const_cast<DialogDesc*>(this)->find(id);
+}
+
 MenuItem* find_menu_item(std::vector<MenuItem>& items, int32_t command) {
   for (MenuItem& item : items) {
     if (!item.children.empty()) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -112,23 +113,56 @@ const char* box_answer_name(BoxAnswer answer);
 
 // ---- Dialogs ---------------------------------------------------------------------------------
 
-// One control of a settings dialog. The back end shows the controls in order and writes the
-// user's choices back into `value`; `on_change` lets a caller react while the dialog is open
-// (a volume slider that is heard at once).
+// A settings dialog in the manner of a Windows dialog template: controls placed in dialog units
+// and known by their ids. A dialog unit is drawn as kDialogUnitPixels pixels across and down (the
+// template's 9-point face makes 1.5 pixels of both at 96 dots per inch), with a 12-pixel font.
+inline constexpr float kDialogUnitPixels = 1.5f;
+inline constexpr float kDialogFontPixels = 12.0f;
+// What Escape and the close button press, as Windows' IDCANCEL.
+inline constexpr int32_t kDialogCancel = 2;
+
 struct DialogControl {
-  enum class Kind { kLabel, kSlider, kChoice, kCheck, kButton };
+  enum class Kind {
+    kLabel,    // static text (`label`), left-aligned unless `centred`
+    kLink,     // static text drawn underlined in blue, centred; clicking it is a change
+    kSlider,   // track bar: `min` ... `max`, position `value`
+    kChoice,   // drop-down list: `choices`, selected index `value` (-1: none)
+    kCheck,    // check box `label`, ticked when `value` is not 0
+    kEdit,     // one-line edit field holding `text`
+    kButton,   // push button `label`
+    kPicture,  // `picture` drawn at the control's corner (the caller paints it)
+    kIcon,     // the program's icon
+  };
   Kind kind = Kind::kLabel;
-  int32_t id = 0;
+  int32_t id = 0;  // 0: a control nobody reads (a plain label)
+  Rect rect;       // dialog units, from the client area's top-left corner
   std::string label;
+  bool centred = false;
   int32_t min = 0;
   int32_t max = 0;
-  int32_t value = 0;                 // slider position, choice index, check 0/1
-  std::vector<std::string> choices;  // for kChoice
+  int32_t value = 0;
+  std::vector<std::string> choices;
+  std::string text;
+  // kPicture: packed BGR rows of 3 * picture_width bytes.
+  std::vector<uint8_t> picture;
+  int32_t picture_width = 0;
+  int32_t picture_height = 0;
 };
 
 struct DialogDesc {
-  std::string title;
+  std::string name;   // the template's name, for logs ("VOLUMECONFIG")
+  std::string title;  // UTF-8
+  int32_t width = 0;  // client area, dialog units
+  int32_t height = 0;
   std::vector<DialogControl> controls;
+  int32_t default_id = 0;  // what Return presses; 0: nothing
+  // Buttons that end the dialog. Every other button, and every change of a slider, list, check
+  // box, edit field or a click on a link, goes to `on_change` while the dialog stays open.
+  std::vector<int32_t> closing_ids = {1, kDialogCancel};
+  std::function<void(DialogDesc&, int32_t id)> on_change;
+
+  DialogControl* find(int32_t id);
+  const DialogControl* find(int32_t id) const;
 };
 
 enum class FileDialogKind { kOpen, kSave };
@@ -187,8 +221,10 @@ class Platform {
   virtual void clipboard_set_text(const std::string& text) = 0;
   virtual std::string clipboard_text() = 0;
 
-  // A modal settings dialog; true for OK (values written back), false for Cancel.
-  virtual bool run_dialog(DialogDesc& dialog) = 0;
+  // A modal settings dialog centred over the window; the controls' values are written back as
+  // the user changes them. Returns the id of the button that ended it (kDialogCancel for Escape
+  // and the close button, also when the dialog cannot be shown).
+  virtual int32_t run_dialog(DialogDesc& dialog) = 0;
   // A file chooser; the chosen host path, or nullopt when cancelled.
   virtual std::optional<std::string> file_dialog(const FileDialogDesc& desc) = 0;
 

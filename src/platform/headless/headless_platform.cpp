@@ -295,6 +295,22 @@ void HeadlessPlatform::add_input(const std::vector<TimedEvent>& events) {
   timed_next_ = 0;
 }
 
+bool HeadlessPlatform::load_dialog_answers(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string why;
+  if (!parse_dialog_answers(text.str(), options_.dialog_answers, &why)) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  return true;
+}
+
 bool HeadlessPlatform::load_input_file(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -406,7 +422,203 @@ bool HeadlessPlatform::window_set_fullscreen(bool fullscreen, const DisplayMode*
   return true;
 }
 
-bool HeadlessPlatform::run_dialog(DialogDesc&) { return dialog_answer_; }
+namespace {
+
+// The value a control shows, as the box log gives it.
+nlohmann::ordered_json control_value(const DialogControl& c) {
+  switch (c.kind) {
+    case DialogControl::Kind::kSlider:
+      return c.value;
+    case DialogControl::Kind::kCheck:
+      return c.value != 0;
+    case DialogControl::Kind::kChoice: {
+      const bool valid = c.value >= 0 && static_cast<size_t>(c.value) < c.choices.size();
+      return {{"items", c.choices},
+              {"selected", valid ? nlohmann::ordered_json(c.choices[static_cast<size_t>(c.value)])
+                                 : nlohmann::ordered_json()}};
+    }
+    case DialogControl::Kind::kEdit:
+      return c.text;
+    case DialogControl::Kind::kPicture:
+    case DialogControl::Kind::kIcon:
+      return nullptr;
+    case DialogControl::Kind::kLabel:
+    case DialogControl::Kind::kLink:
+    case DialogControl::Kind::kButton:
+      break;
+  }
+  return c.label;
+}
+
+// Sets one control as a player would; false (with why) when the setting does not fit it.
+bool apply_setting(DialogControl& c, const DialogAnswer::Setting& s, std::string& why) {
+  using Type = DialogAnswer::Setting::Type;
+  switch (c.kind) {
+    case DialogControl::Kind::kSlider:
+      if (s.type != Type::kNumber) break;
+      c.value = static_cast<int32_t>(std::clamp<int64_t>(s.number, c.min, c.max));
+      return true;
+    case DialogControl::Kind::kCheck:
+      if (s.type == Type::kText) break;
+      c.value = (s.type == Type::kFlag ? s.flag : s.number != 0) ? 1 : 0;
+      return true;
+    case DialogControl::Kind::kChoice:
+      if (s.type == Type::kText) {
+        const auto it = std::find(c.choices.begin(), c.choices.end(), s.text);
+        if (it == c.choices.end()) {
+          why = "the list has no entry \"" + s.text + "\"";
+          return false;
+        }
+        c.value = static_cast<int32_t>(it - c.choices.begin());
+        return true;
+      }
+      if (s.type == Type::kNumber && s.number >= 0 &&
+          static_cast<uint64_t>(s.number) < c.choices.size()) {
+        c.value = static_cast<int32_t>(s.number);
+        return true;
+      }
+      why = "no such list entry";
+      return false;
+    case DialogControl::Kind::kEdit:
+      if (s.type != Type::kText) break;
+      c.text = s.text;
+      return true;
+    default:
+      why = "the control cannot be set";
+      return false;
+  }
+  why = "the value does not suit the control";
+  return false;
+}
+
+}  // namespace
+
+bool parse_dialog_answers(const std::string& text, std::vector<DialogAnswer>& out,
+                          std::string* error) {
+  size_t pos = 0;
+  int line_no = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(line_no) + ": " + why;
+    return false;
+  };
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++line_no;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    DialogAnswer answer;
+    if (j.contains("dialog")) {
+      if (!j["dialog"].is_string()) return fail("\"dialog\" is not a text");
+      answer.dialog = j["dialog"].get<std::string>();
+    }
+    if (j.contains("set")) {
+      if (!j["set"].is_object()) return fail("\"set\" is not an object");
+      for (const auto& [key, value] : j["set"].items()) {
+        DialogAnswer::Setting s;
+        char* rest = nullptr;
+        const long id = std::strtol(key.c_str(), &rest, 10);
+        if (key.empty() || *rest != '\0' || id <= 0 || id > 0xFFFF) {
+          return fail("\"" + key + "\" is not a control id");
+        }
+        s.id = static_cast<int32_t>(id);
+        if (value.is_boolean()) {
+          s.type = DialogAnswer::Setting::Type::kFlag;
+          s.flag = value.get<bool>();
+        } else if (value.is_number_integer()) {
+          s.number = value.get<int64_t>();
+        } else if (value.is_string()) {
+          s.type = DialogAnswer::Setting::Type::kText;
+          s.text = value.get<std::string>();
+        } else {
+          return fail("control " + key + " takes a number, true/false or a text");
+        }
+        answer.set.push_back(std::move(s));
+      }
+    }
+    if (j.contains("press")) {
+      if (!j["press"].is_array()) return fail("\"press\" is not a list");
+      for (const auto& p : j["press"]) {
+        if (p.is_string() && p.get<std::string>() == "escape") {
+          answer.press.push_back(kDialogCancel);
+        } else if (p.is_number_integer() && p.get<int64_t>() > 0 && p.get<int64_t>() <= 0xFFFF) {
+          answer.press.push_back(p.get<int32_t>());
+        } else {
+          return fail("\"press\" takes button ids and \"escape\"");
+        }
+      }
+    }
+    out.push_back(std::move(answer));
+  }
+  return true;
+}
+
+int32_t HeadlessPlatform::run_dialog(DialogDesc& dialog) {
+  nlohmann::ordered_json controls = nlohmann::ordered_json::object();
+  for (const DialogControl& c : dialog.controls) {
+    if (c.id != 0) controls[std::to_string(c.id)] = control_value(c);
+  }
+  nlohmann::ordered_json answer = "escape";
+  int32_t result = kDialogCancel;
+  auto warn = [&](const std::string& why) {
+    std::fprintf(stderr, "vostel: dialog answer for %s: %s\n", dialog.name.c_str(), why.c_str());
+  };
+  if (next_dialog_answer_ < options_.dialog_answers.size()) {
+    const DialogAnswer& a = options_.dialog_answers[next_dialog_answer_++];
+    if (!a.dialog.empty() && a.dialog != dialog.name) {
+      warn("the line is for " + a.dialog + "; the dialog is cancelled");
+    } else {
+      for (const DialogAnswer::Setting& s : a.set) {
+        DialogControl* c = dialog.find(s.id);
+        std::string why;
+        if (!c) {
+          warn("no control " + std::to_string(s.id));
+        } else if (!apply_setting(*c, s, why)) {
+          warn("control " + std::to_string(s.id) + ": " + why);
+        } else if (dialog.on_change) {
+          dialog.on_change(dialog, s.id);
+        }
+      }
+      bool ended = false;
+      for (int32_t id : a.press) {
+        const bool closes = std::find(dialog.closing_ids.begin(), dialog.closing_ids.end(), id) !=
+                            dialog.closing_ids.end();
+        const DialogControl* c = dialog.find(id);
+        if (id == kDialogCancel && (!c || c->kind != DialogControl::Kind::kButton)) {
+          answer = "escape";  // Escape works without a Cancel button
+        } else if (!c || (c->kind != DialogControl::Kind::kButton &&
+                          c->kind != DialogControl::Kind::kLink)) {
+          warn("no button " + std::to_string(id));
+          continue;
+        } else {
+          answer = id;
+        }
+        if (closes || id == kDialogCancel) {
+          result = id;
+          ended = true;
+          break;
+        }
+        if (dialog.on_change) dialog.on_change(dialog, id);
+      }
+      if (!ended) answer = "escape";
+    }
+  }
+  DialogRecord record;
+  record.name = dialog.name;
+  record.controls_json = controls.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  record.result = result;
+  dialogs_.push_back(record);
+  const nlohmann::ordered_json line = {{"kind", "dialog"},
+                                       {"name", dialog.name},
+                                       {"caption", dialog.title},
+                                       {"controls", std::move(controls)},
+                                       {"answer", std::move(answer)}};
+  write_log_line(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return result;
+}
 
 std::optional<std::string> HeadlessPlatform::file_dialog(const FileDialogDesc& desc) {
   // A path queued by a test first; then a queued OK or Cancel; else the dialog's default button,

@@ -29,6 +29,32 @@ bool parse_error_policy(const std::string& text, ErrorPolicy& out);
 // Parses a comma-separated list of answers: ok, cancel, yes, no, retry.
 bool parse_box_answers(const std::string& text, std::vector<BoxAnswer>& out);
 
+// One line of the dialog answer file: what to do with the next dialog that opens.
+struct DialogAnswer {
+  struct Setting {
+    int32_t id = 0;
+    enum class Type { kNumber, kFlag, kText } type = Type::kNumber;
+    int64_t number = 0;
+    bool flag = false;
+    std::string text;  // a list entry by its text, or an edit field's text
+  };
+  std::string dialog;  // the template's name; empty: any
+  std::vector<Setting> set;
+  std::vector<int32_t> press;  // button ids in order; kDialogCancel for "escape"
+};
+
+// Parses JSON lines like {"dialog": "VOLUMECONFIG", "set": {"1001": 300, "1004": true},
+// "press": [1000, 1]} (blank lines skipped); false with the line's number and the fault.
+bool parse_dialog_answers(const std::string& text, std::vector<DialogAnswer>& out,
+                          std::string* error);
+
+// What a dialog showed when it opened and how it ended.
+struct DialogRecord {
+  std::string name;
+  std::string controls_json;  // {"1001": 500, ...}, as in the box log
+  int32_t result = kDialogCancel;
+};
+
 struct HeadlessOptions {
   bool virtual_clock = true;
   ErrorPolicy on_error;
@@ -36,6 +62,8 @@ struct HeadlessOptions {
   std::string frames_dir;    // each presented frame as frame-000001.png, ...
   // What the display offers for full screen (none by default: desktop full screen).
   std::vector<DisplayMode> display_modes;
+  // What the dialogs that open do, in order; a dialog with none left is cancelled.
+  std::vector<DialogAnswer> dialog_answers;
   // Answers for the first boxes, in order, before the policy (a box whose buttons do not offer
   // the next answer gets the policy's).
   std::vector<BoxAnswer> box_answers;
@@ -80,6 +108,8 @@ class HeadlessPlatform : public Platform {
   void add_input(const std::vector<TimedEvent>& events);
   // Reads a timed input file; false with a message when it cannot be read or parsed.
   bool load_input_file(const std::string& path, std::string* error);
+  // Reads a dialog answer file (see parse_dialog_answers); false with a message.
+  bool load_dialog_answers(const std::string& path, std::string* error);
   void push_event(const Event& e) { ready_.push_back(e); }
   uint32_t start_time() const { return start_; }
   // The last presented frame, 24-bit BGR rows of width*3 bytes (no padding).
@@ -98,7 +128,10 @@ class HeadlessPlatform : public Platform {
   bool accepts_drops() const { return accepts_drops_; }
   const std::vector<MenuItem>& menu() const { return menu_; }
   CursorShape cursor() const { return cursor_; }
-  void set_dialog_answer(bool ok) { dialog_answer_ = ok; }
+  void queue_dialog_answer(DialogAnswer answer) {
+    options_.dialog_answers.push_back(std::move(answer));
+  }
+  const std::vector<DialogRecord>& dialogs() const { return dialogs_; }
   void queue_file_dialog_answer(std::optional<std::string> path) {
     file_answers_.push_back(std::move(path));
   }
@@ -127,7 +160,7 @@ class HeadlessPlatform : public Platform {
                         const std::string& text) override;
   void clipboard_set_text(const std::string& text) override { clipboard_ = text; }
   std::string clipboard_text() override { return clipboard_; }
-  bool run_dialog(DialogDesc& dialog) override;
+  int32_t run_dialog(DialogDesc& dialog) override;
   std::optional<std::string> file_dialog(const FileDialogDesc& desc) override;
   AudioDevice* audio_open() override;
   void audio_close() override;
@@ -190,7 +223,8 @@ class HeadlessPlatform : public Platform {
   CursorShape cursor_ = CursorShape::kArrow;
   std::vector<MenuItem> menu_;
   std::string clipboard_;
-  bool dialog_answer_ = false;
+  size_t next_dialog_answer_ = 0;
+  std::vector<DialogRecord> dialogs_;
   std::deque<std::optional<std::string>> file_answers_;
   std::vector<LaunchRecord> launches_;
   bool accepts_drops_ = false;

@@ -955,6 +955,8 @@ void SdlPlatform::modal_loop(const std::function<bool(std::optional<ModalKey>)>&
 
 // The chooser waits as a message box does: its own loop, the window painting the last frame
 // under it, the player's input going to it alone.
+int32_t SdlPlatform::run_dialog(DialogDesc&) { return kDialogCancel; }
+
 std::optional<std::string> SdlPlatform::file_dialog(const FileDialogDesc& desc) {
   if (!imgui_ || !window_ || box_open_) return std::nullopt;
   FileChooser chooser = file_chooser_open(desc);

@@ -129,7 +129,7 @@ class SdlPlatform : public Platform {
                         const std::string& text) override;
   void clipboard_set_text(const std::string& text) override;
   std::string clipboard_text() override;
-  bool run_dialog(DialogDesc&) override { return false; }
+  int32_t run_dialog(DialogDesc& dialog) override;
   std::optional<std::string> file_dialog(const FileDialogDesc& desc) override;
   // The SDL output; with --mute a device that keeps the time without playing.
   AudioDevice* audio_open() override;
