@@ -8,6 +8,7 @@
 #include "graphics/screen_builtins.h"
 #include "graphics/sprite_builtins.h"
 #include "mahjong/maj_builtins.h"
+#include "movie/movie_builtins.h"
 #include "persist/settings_builtins.h"
 #include "script/general_builtins.h"
 #include "script/module_builtins.h"
@@ -29,7 +30,8 @@ std::vector<std::span<const BuiltinDef>> builtin_families() {
           skip_builtins(),       general_builtins(),     thread_builtins(),   shell_builtins(),
           page_builtins(),       screen_builtins(),      grp_builtins(),      grp_copy_builtins(),
           grp_effect_builtins(), main_window_builtins(), picture_builtins(),  sprite_builtins(),
-          maj_builtins(),        text_builtins(),        console_builtins(),  dev_aids_builtins()};
+          maj_builtins(),        text_builtins(),        console_builtins(),  dev_aids_builtins(),
+          movie_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {

@@ -22,6 +22,7 @@ struct Events;
 struct General;
 struct Graphics;
 struct Mahjong;
+struct Movie;
 struct MainWindow;
 struct ReadMarkList;
 struct Reports;
@@ -67,6 +68,8 @@ struct Engine {
   // The sound streams and their thread; after `sources`, so that the thread has stopped before
   // the data sources it reads go.
   std::unique_ptr<Sound> sound;
+  // The movie window over the game screen.
+  std::unique_ptr<Movie> movie;
 };
 
 }  // namespace vostel

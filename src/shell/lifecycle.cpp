@@ -1,6 +1,7 @@
 #include "shell/lifecycle.h"
 
 #include "graphics/engine_screen.h"
+#include "movie/engine_movie.h"
 #include "script/events.h"
 #include "script/interp.h"
 #include "script/module.h"
@@ -31,6 +32,8 @@ constexpr LifecycleRow kRows[] = {
      .pass_reset = sound_stop_streams,
      .release = [](Engine& e) { e.interp.keep_sound_once = false; }},
     {.name = "skip", .pass_reset = skip_reset},
+    // Each pass starts without a movie window; so does a load.
+    {.name = "movie", .pass_reset = movie_close, .release = movie_close},
     {.name = "save thumbnail", .release_label = "thumbnail"},
     {.name = "persistent variables",
      .release_label = "eternal",
