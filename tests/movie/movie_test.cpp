@@ -15,6 +15,7 @@
 #include "persist/settings.h"
 #include "support/game_folder.h"
 #include "support/png_fixture.h"
+#include "support/scoped_env.h"
 #include "support/script_test.h"
 #include "support/temp_dir.h"
 
@@ -186,12 +187,15 @@ TEST(MovieProgramTest, AMissingMovieIsReportedAndTheGuardIsSetBack) {
   EXPECT_EQ(game.log_texts().substr(game.log_texts().size() - 3), "0 \n");
 }
 
-// A movie in the game folder of an in-process engine, for what only the engine's state shows.
+// A movie in the game folder of an in-process engine, for what only the engine's state shows;
+// its settings are kept in a folder of its own.
 struct MovieGame : ScriptGame {
   MovieGame() {
     write_solid_movie(dir / "movie/tone.avi", 0x00FF00, 440);
     prepare_sources();
   }
+  TempDir registry;
+  ScopedEnv registry_root{"VOSTEL_REGISTRY_ROOT", registry.path()};
 };
 
 TEST(MovieEngineTest, TheGuardLeftSetByACrashKeepsEveryMovieFromPlaying) {
@@ -228,7 +232,7 @@ main:
   g.prepare();
   g.run("start", 3);
   const Movie& m = *g.engine.movie;
-  ASSERT_NE(m.window, nullptr);
+  ASSERT_NE(m.window, nullptr) << g.box_texts();
   EXPECT_TRUE(movie_is_playing(g.engine));
   EXPECT_EQ(m.volume, 500);
   EXPECT_NE(m.ring, 0u);
