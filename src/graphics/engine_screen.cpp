@@ -1,5 +1,6 @@
 #include "graphics/engine_screen.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,31 @@ bool screen_frame_due(Engine& engine, bool force) {
 void screen_compose(Engine& engine) {
   compose_frame(*engine.graphics, frame_time(engine));
   show_picture(engine);
+}
+
+void screen_present_over(Engine& engine, bool compose, const FrameView& overlay, const Rect& at) {
+  if (compose) compose_frame(*engine.graphics, frame_time(engine));
+  Screen& screen = engine.graphics->screen;
+  const Page* front = page_find(engine.graphics->pages, screen.front);
+  if (!front) return;
+  const Shell& shell = *engine.shell;
+  std::vector<uint8_t> picture;
+  int32_t stride = 0;
+  render_picture(*front, screen.shift_x, screen.shift_y, shell.width, shell.height, picture,
+                 stride);
+  const int32_t x0 = std::max(at.x, 0);
+  const int32_t y0 = std::max(at.y, 0);
+  const int32_t x1 = std::min({at.x + std::min(at.w, overlay.width), shell.width});
+  const int32_t y1 = std::min({at.y + std::min(at.h, overlay.height), shell.height});
+  for (int32_t y = y0; y < y1 && x0 < x1; ++y) {
+    const uint8_t* from = overlay.pixels + static_cast<size_t>(y - at.y) * overlay.stride +
+                          static_cast<size_t>(x0 - at.x) * 3;
+    std::copy_n(from, static_cast<size_t>(x1 - x0) * 3,
+                picture.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 3);
+  }
+  engine.platform.present({picture.data(), shell.width, shell.height, stride}, {});
+  screen.repaint_all = true;
+  screen.damage.clear();
 }
 
 int32_t screen_lock_count(const Engine& engine) { return engine.graphics->screen.lock_count; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/page.h"
+#include "platform/platform.h"
 
 namespace vostel {
 
@@ -21,6 +22,10 @@ bool screen_frame_due(Engine& engine, bool force);
 // The frame pass, then whatever changed of the picture is shown.
 void screen_compose(Engine& engine);
 int32_t screen_lock_count(const Engine& engine);
+// The whole picture with `overlay` laid over it at `at` (clipped to the window), as a child
+// window over the game screen looks; the frame pass runs first only when `compose`. The next
+// ordinary frame shows the whole picture again, so that the overlay leaves no trace.
+void screen_present_over(Engine& engine, bool compose, const FrameView& overlay, const Rect& at);
 
 // Switches to full screen (true) or to the window; switching to the state in force does nothing.
 // Full screen takes the display mode the settings chose when the display offers it, else one of

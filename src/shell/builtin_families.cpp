@@ -8,6 +8,7 @@
 #include "graphics/screen_builtins.h"
 #include "graphics/sprite_builtins.h"
 #include "mahjong/maj_builtins.h"
+#include "movie/movie_builtins.h"
 #include "persist/save_builtins.h"
 #include "persist/settings_builtins.h"
 #include "script/general_builtins.h"
@@ -33,7 +34,8 @@ std::vector<std::span<const BuiltinDef>> builtin_families() {
           page_builtins(),       screen_builtins(),      grp_builtins(),      grp_copy_builtins(),
           grp_effect_builtins(), main_window_builtins(), picture_builtins(),  sprite_builtins(),
           maj_builtins(),        text_builtins(),        console_builtins(),  dev_aids_builtins(),
-          sound_builtins(),      mouse_builtins(),       save_builtins()};
+          sound_builtins(),      mouse_builtins(),       save_builtins(),
+          movie_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {

@@ -4,6 +4,7 @@
 #include "common/host_path.h"
 #include "common/sjis.h"
 #include "graphics/engine_screen.h"
+#include "movie/engine_movie.h"
 #include "persist/settings.h"
 #include "platform/platform.h"
 #include "resource/environment.h"
@@ -193,8 +194,8 @@ void quit_question(Engine& engine) {
 }
 
 void title_question(Engine& engine) {
-  // A playing movie would be closed as well; movies are not built yet.
   if (question_box(engine, sjis("タイトルに戻ります。よろしいですか？"))) {
+    movie_close(engine);
     engine.interp.return_to_title = true;
   }
 }

@@ -5,6 +5,7 @@
 #include "common/host_path.h"
 #include "graphics/graphics.h"
 #include "mahjong/engine_mahjong.h"
+#include "movie/engine_movie.h"
 #include "persist/engine_saves.h"
 #include "persist/settings.h"
 #include "platform/platform.h"
@@ -46,7 +47,8 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
       mahjong(std::make_unique<Mahjong>()),
       text(std::make_unique<Text>()),
       sound(std::make_unique<Sound>(*this)),
-      saves(std::make_unique<Saves>()) {
+      saves(std::make_unique<Saves>()),
+      movie(std::make_unique<Movie>()) {
   sources->game_dir = std::move(game_dir);
   // Written files belong below the game folder; a game on read-only media writes to the
   // user's data folder instead.
@@ -62,7 +64,9 @@ Engine::Engine(Platform& platform_in, std::string game_dir)
 }
 
 Engine::~Engine() {
-  // The sound thread stops first: it reads the data sources.
+  // The movie's ring goes with the device; the sound thread stops next: it reads the data
+  // sources.
+  movie.reset();
   sound.reset();
   threads_free_all(*this);
   interp.globals.clear();

@@ -22,6 +22,7 @@ struct Events;
 struct General;
 struct Graphics;
 struct Mahjong;
+struct Movie;
 struct MainWindow;
 struct ReadMarkList;
 struct Reports;
@@ -73,6 +74,8 @@ struct Engine {
   std::unique_ptr<Sound> sound;
   // The save snapshot, the load request and the name flags.
   std::unique_ptr<Saves> saves;
+  // The movie window over the game screen.
+  std::unique_ptr<Movie> movie;
 };
 
 }  // namespace vostel

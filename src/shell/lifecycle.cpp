@@ -1,6 +1,7 @@
 #include "shell/lifecycle.h"
 
 #include "graphics/engine_screen.h"
+#include "movie/engine_movie.h"
 #include "persist/engine_saves.h"
 #include "script/events.h"
 #include "script/interp.h"
@@ -38,6 +39,8 @@ constexpr LifecycleRow kRows[] = {
     // The keep-sound flag of the end-all-threads built-in spares the sound one reset or release.
     {.name = "sound", .open = sound_open, .pass_reset = sound_reset, .release = sound_reset},
     {.name = "skip", .pass_reset = skip_reset},
+    // Each pass starts without a movie window; so does a load.
+    {.name = "movie", .pass_reset = movie_close, .release = movie_close},
     {.name = "save thumbnail", .release_label = "thumbnail"},
     {.name = "persistent variables",
      .release_label = "eternal",

@@ -1,6 +1,7 @@
 #include "shell/run_cycle.h"
 
 #include "graphics/engine_screen.h"
+#include "movie/engine_movie.h"
 #include "platform/platform.h"
 #include "script/debugger.h"
 #include "script/interp.h"
@@ -24,12 +25,13 @@ void dispatch_messages(Engine& engine) {
 int32_t one_cycle(Engine& engine) {
   Interp& in = engine.interp;
   cycle_clock(engine, engine.platform.now_ms());
+  movie_advance(engine);
   if (const int32_t end = run_threads(engine); end != kTurnRun) return end;
   if (in.catch_up) {
     dispatch_messages(engine);
   } else {
     if (screen_frame_due(engine, in.force_frame)) {
-      if (!frame_thinned(engine)) screen_compose(engine);
+      if (!frame_thinned(engine)) movie_compose(engine);
       ++in.frame_counter;
       in.force_frame = false;
     }

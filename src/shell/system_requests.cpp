@@ -1,5 +1,6 @@
 #include "shell/system_requests.h"
 
+#include "movie/engine_movie.h"
 #include "persist/engine_saves.h"
 #include "script/events.h"
 #include "shell/engine.h"
@@ -15,7 +16,7 @@ void raise(Engine& engine, uint32_t event) { event_send(engine, event, {}); }
 void post_system_request(Engine& engine, int32_t request) {
   MainWindow& window = *engine.window;
   if (window.input.locked) return;
-  // A playing movie would be closed here; movies are not built yet.
+  movie_close(engine);
   window.requests.posted = true;
   window.requests.pending = request;
 }
