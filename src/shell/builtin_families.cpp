@@ -34,8 +34,7 @@ std::vector<std::span<const BuiltinDef>> builtin_families() {
           page_builtins(),       screen_builtins(),      grp_builtins(),      grp_copy_builtins(),
           grp_effect_builtins(), main_window_builtins(), picture_builtins(),  sprite_builtins(),
           maj_builtins(),        text_builtins(),        console_builtins(),  dev_aids_builtins(),
-          sound_builtins(),      mouse_builtins(),       save_builtins(),
-          movie_builtins()};
+          sound_builtins(),      mouse_builtins(),       save_builtins(),     movie_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {
