@@ -196,6 +196,8 @@ class Platform {
   virtual std::vector<DisplayMode> display_modes() = 0;
   virtual void window_set_cursor(CursorShape shape) = 0;
   virtual void window_to_front() = 0;
+  // Keeps the window above the others (or no longer).
+  virtual void window_set_topmost(bool topmost) = 0;
   // Whether files dropped on the window are taken (kDropFiles events) or refused.
   virtual void window_accept_drops(bool accept) = 0;
   // Shows a frame; `damaged` lists the rectangles that changed since the last one (empty: all).

@@ -18,6 +18,7 @@
 #include "script/thread_builtins.h"
 #include "script/variable_builtins.h"
 #include "shell/dev_aids_builtins.h"
+#include "shell/dialog_builtins.h"
 #include "shell/engine.h"
 #include "shell/main_window_builtins.h"
 #include "shell/mouse_builtins.h"
@@ -34,7 +35,8 @@ std::vector<std::span<const BuiltinDef>> builtin_families() {
           page_builtins(),       screen_builtins(),      grp_builtins(),      grp_copy_builtins(),
           grp_effect_builtins(), main_window_builtins(), picture_builtins(),  sprite_builtins(),
           maj_builtins(),        text_builtins(),        console_builtins(),  dev_aids_builtins(),
-          sound_builtins(),      mouse_builtins(),       save_builtins(),     movie_builtins()};
+          sound_builtins(),      mouse_builtins(),       save_builtins(),     movie_builtins(),
+          dialog_builtins()};
 }
 
 void builtins_register_all(Engine& engine) {

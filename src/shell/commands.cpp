@@ -13,6 +13,7 @@
 #include "script/skip.h"
 #include "shell/dev_aids.h"
 #include "shell/engine.h"
+#include "shell/engine_dialogs.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 
@@ -179,7 +180,19 @@ void menu_command(Engine& engine, int32_t command) {
     case kCmdConfig:
       post_unless_current(engine, kRequestConfig);
       break;
-    // The about box and the settings dialogs come with the dialogs; their items are greyed.
+    case kCmdAbout:
+      about_dialog(engine);
+      break;
+    case kCmdSpeedDialog:
+      speed_dialog(engine);
+      break;
+    case kCmdSoundDialog:
+      sound_dialog(engine);
+      break;
+    case kCmdScreenOptions:
+      screen_dialog(engine);
+      engine.platform.window_set_topmost(engine.settings->topmost != 0);
+      break;
     default:
       break;
   }

@@ -44,11 +44,6 @@ constexpr ItemText kItems[] = {
     {kCmdScreenOptions, "スクリーン詳細設定(&O)..."},
 };
 
-// Items whose action belongs to a part of the engine that is not built yet: the about box, the
-// settings dialogs and the named load. They stay greyed until it is.
-constexpr int32_t kNotBuiltYet[] = {kCmdAbout, kCmdSpeedDialog, kCmdSoundDialog, kCmdScreenOptions,
-                                    kCmdLoadAs};
-
 constexpr int32_t kSeparator = 0;
 
 MenuEntry item(int32_t command) {
@@ -183,10 +178,6 @@ std::vector<MenuItemState> menu_states(const MenuFacts& facts) {
     const bool save_or_load = text.command == kCmdSave || text.command == kCmdSaveAs ||
                               text.command == kCmdLoad || text.command == kCmdLoadAs;
     if (save_or_load && facts.load_save_disabled) s.enabled = false;
-    if (std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), text.command) !=
-        std::end(kNotBuiltYet)) {
-      s.enabled = false;
-    }
     states.push_back(s);
   }
   return states;

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "common/encoding.h"
+#include "common/sjis.h"
 
 namespace vostel {
 namespace {
@@ -28,6 +30,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kAliases
     {"ＭＳ Ｐ明朝", "IPAPMincho"},
     {"MS PMincho", "IPAPMincho"},
 }};
+// Which of the engine's faces are proportional (the rest are fixed pitch).
+bool alias_proportional(std::string_view face) {
+  return face.find("Ｐ") != std::string_view::npos || face.find("UI") != std::string_view::npos ||
+         face.find("ＵＩ") != std::string_view::npos;
+}
 constexpr std::array<std::string_view, 2> kFallbacks{"VL Gothic", "IPAGothic"};
 
 // The first font file whose family is exactly this name.
@@ -136,6 +143,62 @@ struct FreeTypeRasterizer::Impl {
     return face && FT_Load_Char(face, code_to_unicode(code), flags | FT_LOAD_TARGET_MONO) == 0;
   }
 };
+
+namespace {
+
+// A family's name as the player sees it: its Japanese name when it has one, else its first
+// that Shift-JIS can hold; empty when none can.
+std::string family_name_sjis(FcPattern* font) {
+  std::string first;
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    const std::optional<std::string> sjis_name = utf8_to_cp932(reinterpret_cast<const char*>(name));
+    if (!sjis_name || sjis_name->empty()) continue;
+    FcChar8* lang = nullptr;
+    if (FcPatternGetString(font, FC_FAMILYLANG, i, &lang) == FcResultMatch &&
+        std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
+      return *sjis_name;
+    }
+    if (first.empty()) first = *sjis_name;
+  }
+  return first;
+}
+
+}  // namespace
+
+std::vector<std::string> FreeTypeRasterizer::japanese_families(bool proportional) {
+  std::vector<std::string> names;
+  FcConfig* config = impl_->config();
+  if (!config) return names;
+  for (const auto& [from, to] : kAliases) {
+    // Only the full-width spellings, as a Japanese desktop lists them.
+    if (static_cast<uint8_t>(from[0]) < 0x80 || alias_proportional(from) != proportional) continue;
+    if (!family_file(config, to).first.empty()) names.push_back(utf8_to_cp932_lossy(from));
+  }
+  const size_t aliases = names.size();
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja:outline=true"));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, nullptr);
+  FcFontSet* fonts = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    int spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(fonts->fonts[i], FC_SPACING, 0, &spacing);
+    // Dual-width faces (half-width Latin, full-width kana) are the fixed-pitch Japanese ones.
+    if ((spacing >= FC_DUAL) == proportional) continue;
+    std::string name = family_name_sjis(fonts->fonts[i]);
+    if (!name.empty() && name[0] != '@') names.push_back(std::move(name));
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  std::sort(names.begin() + static_cast<std::ptrdiff_t>(aliases), names.end());
+  std::vector<std::string> unique;
+  for (std::string& n : names) {
+    const bool seen = std::any_of(unique.begin(), unique.end(),
+                                  [&](const std::string& u) { return sjis_equal_nocase(u, n); });
+    if (!seen) unique.push_back(std::move(n));
+  }
+  return unique;
+}
 
 FreeTypeRasterizer::FreeTypeRasterizer() : impl_(std::make_unique<Impl>()) {}
 

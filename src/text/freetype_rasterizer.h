@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "text/rasterizer.h"
 
@@ -20,6 +21,10 @@ class FreeTypeRasterizer final : public GlyphRasterizer {
 
   // A font file the game brings: its faces are found by their names from now on.
   bool add_font_file(const std::string& host_path);
+  // The Japanese outline faces a player can choose from, Shift-JIS names sorted: proportional
+  // ones, or fixed-pitch ones. The engine's own face names come first where the faces standing
+  // in for them are installed, so that a game's choice among them stays selected.
+  std::vector<std::string> japanese_families(bool proportional);
   // The file the face name leads to (after the aliases and the fallback), or "" when none.
   std::string face_file(const std::string& face_sjis);
 

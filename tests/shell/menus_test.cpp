@@ -183,8 +183,9 @@ TEST(MenusTest, TheRefreshFollowsScreenSavingLockAndMahjongOptions) {
       {"mahjong", mahjong, kCmdGameSpeed0, true, true},
       {"mahjong", mahjong, kCmdGameSpeed0 + 1, false, true},
       {"defaults", {}, kCmdGameSpeed0 + 1, true, true},
-      {"not built yet", saving, kCmdAbout, false, false},
-      {"not built yet", saving, kCmdSoundDialog, false, false},
+      {"dialogs", {}, kCmdAbout, false, true},
+      {"dialogs", {}, kCmdSoundDialog, false, true},
+      {"named load", {}, kCmdLoadAs, false, true},
       {"quit", disabled, kCmdQuit, false, true},
   };
   for (const Case& c : cases) {

@@ -610,7 +610,8 @@ int32_t HeadlessPlatform::run_dialog(DialogDesc& dialog) {
   record.name = dialog.name;
   record.controls_json = controls.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   record.result = result;
-  dialogs_.push_back(record);
+  record.closed = dialog.controls;
+  dialogs_.push_back(std::move(record));
   const nlohmann::ordered_json line = {{"kind", "dialog"},
                                        {"name", dialog.name},
                                        {"caption", dialog.title},

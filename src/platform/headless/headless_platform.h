@@ -53,6 +53,7 @@ struct DialogRecord {
   std::string name;
   std::string controls_json;  // {"1001": 500, ...}, as in the box log
   int32_t result = kDialogCancel;
+  std::vector<DialogControl> closed;  // the controls as the dialog ended
 };
 
 struct HeadlessOptions {
@@ -126,6 +127,7 @@ class HeadlessPlatform : public Platform {
   int status_show_count() const { return status_show_count_; }
   const std::vector<LaunchRecord>& launches() const { return launches_; }
   bool accepts_drops() const { return accepts_drops_; }
+  bool topmost() const { return topmost_; }
   const std::vector<MenuItem>& menu() const { return menu_; }
   CursorShape cursor() const { return cursor_; }
   void queue_dialog_answer(DialogAnswer answer) {
@@ -146,6 +148,7 @@ class HeadlessPlatform : public Platform {
   std::vector<DisplayMode> display_modes() override { return options_.display_modes; }
   void window_set_cursor(CursorShape shape) override { cursor_ = shape; }
   void window_to_front() override {}
+  void window_set_topmost(bool topmost) override { topmost_ = topmost; }
   // Dropped files of the input file arrive either way; the engine knows whether it takes them.
   void window_accept_drops(bool accept) override { accepts_drops_ = accept; }
   void present(const FrameView& frame, std::span<const Rect> damaged) override;
@@ -224,6 +227,7 @@ class HeadlessPlatform : public Platform {
   std::vector<MenuItem> menu_;
   std::string clipboard_;
   size_t next_dialog_answer_ = 0;
+  bool topmost_ = false;
   std::vector<DialogRecord> dialogs_;
   std::deque<std::optional<std::string>> file_answers_;
   std::vector<LaunchRecord> launches_;

@@ -957,6 +957,10 @@ void SdlPlatform::modal_loop(const std::function<bool(std::optional<ModalKey>)>&
 // under it, the player's input going to it alone.
 int32_t SdlPlatform::run_dialog(DialogDesc&) { return kDialogCancel; }
 
+void SdlPlatform::window_set_topmost(bool topmost) {
+  if (window_) SDL_SetWindowAlwaysOnTop(window_.get(), topmost ? SDL_TRUE : SDL_FALSE);
+}
+
 std::optional<std::string> SdlPlatform::file_dialog(const FileDialogDesc& desc) {
   if (!imgui_ || !window_ || box_open_) return std::nullopt;
   FileChooser chooser = file_chooser_open(desc);

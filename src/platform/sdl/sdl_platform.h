@@ -130,6 +130,7 @@ class SdlPlatform : public Platform {
   void clipboard_set_text(const std::string& text) override;
   std::string clipboard_text() override;
   int32_t run_dialog(DialogDesc& dialog) override;
+  void window_set_topmost(bool topmost) override;
   std::optional<std::string> file_dialog(const FileDialogDesc& desc) override;
   // The SDL output; with --mute a device that keeps the time without playing.
   AudioDevice* audio_open() override;
