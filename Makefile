@@ -37,11 +37,11 @@ demo: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(RELEASE_DIR)/apps/vostel $(RELEASE_DIR)/demo/demo-game; \
 	else \
-	  echo "make demo: no display; running headless for 3 s with two clicks and a key, frames in build/demo-frames"; \
+	  echo "make demo: no display; running headless for 5 s as demo/headless-input.txt plays, frames in build/demo-frames"; \
 	  rm -rf build/demo-frames && mkdir -p build/demo-frames; \
-	  $(RELEASE_DIR)/apps/vostel --headless --virtual-clock --exit-after 3000 \
+	  $(RELEASE_DIR)/apps/vostel --headless --virtual-clock --exit-after 5000 \
 	    --frames-dir build/demo-frames --box-log build/demo-frames/boxes.jsonl \
-	    --input demo/headless-input.txt \
+	    --input demo/headless-input.txt --dialog-answers demo/headless-dialogs.jsonl \
 	    $(RELEASE_DIR)/demo/demo-game; \
 	  code=$$?; [ $$code -eq 0 ] || [ $$code -eq 124 ]; \
 	fi
