@@ -1,5 +1,6 @@
 #include "platform/sdl/menu_bar.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <cmath>
@@ -24,6 +25,32 @@ std::string item_id(const MenuItem& item, size_t index) {
 
 void note(std::vector<MenuSpot>* spots, const MenuItem& item) {
   if (spots) spots->push_back({item.label, item.command, last_item_rect()});
+}
+
+// The letter or digit after a single "&", upper-cased; 0 when the label has none.
+char access_key(const std::string& label) {
+  for (size_t i = 0; i + 1 < label.size() && label[i] != '\t'; ++i) {
+    if (label[i] != '&') continue;
+    if (label[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    const char c = label[i + 1];
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+    return 0;
+  }
+  return 0;
+}
+
+// The item's access key pressed while its menu is the one in front, as on Windows.
+bool access_key_pressed(const std::string& label) {
+  const char key = access_key(label);
+  if (key == 0 || !ImGui::IsWindowFocused()) return false;
+  const int scancode = key >= 'A' ? SDL_SCANCODE_A + (key - 'A')
+                       : key == '0' ? SDL_SCANCODE_0
+                                    : SDL_SCANCODE_1 + (key - '1');
+  return ImGui::IsKeyPressed(scancode, false);
 }
 
 bool any_enabled(const std::vector<MenuItem>& items) {
@@ -59,7 +86,7 @@ void show_items(const std::vector<MenuItem>& items, std::optional<int32_t>& chos
     const bool clicked = ImGui::MenuItem(id.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(),
                                          item.checked, item.enabled);
     note(spots, item);
-    if (clicked) chosen = item.command;
+    if (clicked || (item.enabled && access_key_pressed(item.label))) chosen = item.command;
   }
 }
 
