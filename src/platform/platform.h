@@ -143,7 +143,7 @@ struct DialogControl {
   int32_t value = 0;
   std::vector<std::string> choices;
   std::string text;
-  // kPicture: packed BGR rows of 3 * picture_width bytes.
+  // kPicture: packed BGR rows of 3 * picture_width bytes; on_change may paint them anew.
   std::vector<uint8_t> picture;
   int32_t picture_width = 0;
   int32_t picture_height = 0;

@@ -3,8 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <cmath>
 #include <string>
+
+#include "platform/sdl/imgui_widgets.h"
 
 namespace vostel {
 namespace {
@@ -12,25 +13,6 @@ namespace {
 // One ImGui window each, whatever the titles: ImGui keeps every window it has seen.
 constexpr char kWindowId[] = "###vostel-form-window";
 constexpr char kPopupId[] = "###vostel-form-popup";
-
-// ImGui ends a displayed label at "##"; a label containing it is shown whole.
-std::string shown(const std::string& label) {
-  std::string out;
-  for (size_t i = 0; i < label.size(); ++i) {
-    out += label[i];
-    if (label[i] == '#' && i + 1 < label.size() && label[i + 1] == '#') out += ' ';
-  }
-  return out;
-}
-
-Rect item_rect() {
-  const ImVec2 min = ImGui::GetItemRectMin();
-  const ImVec2 max = ImGui::GetItemRectMax();
-  const auto x0 = static_cast<int32_t>(std::floor(min.x));
-  const auto y0 = static_cast<int32_t>(std::floor(min.y));
-  return {x0, y0, static_cast<int32_t>(std::ceil(max.x)) - x0,
-          static_cast<int32_t>(std::ceil(max.y)) - y0};
-}
 
 ImVec2 pixels(int32_t x, int32_t y) {
   return ImVec2(static_cast<float>(form_pixels(x)), static_cast<float>(form_pixels(y)));
@@ -45,37 +27,23 @@ std::optional<int32_t> controls(FormDesc& form, ImVec2 origin, bool active, Form
     const ImVec2 at = pixels(c.rect.x, c.rect.y);
     const ImVec2 size = pixels(c.rect.w, c.rect.h);
     ImGui::SetCursorPos(ImVec2(origin.x + at.x, origin.y + at.y));
-    const std::string label = shown(c.label);
+    const std::string label = imgui_label(c.label);
     switch (c.kind) {
-      case FormControl::Kind::kButton: {
-        // The default button is framed, as the one Return presses.
-        const bool framed = c.id == form.default_id;
-        if (framed) {
-          ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.5f);
-          ImGui::PushStyleColor(ImGuiCol_Border, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-        }
-        if (ImGui::Button(label.c_str(), size) && active) pressed = c.id;
-        if (framed) {
-          ImGui::PopStyleColor();
-          ImGui::PopStyleVar();
-        }
+      case FormControl::Kind::kButton:
+        if (dialog_button(label.c_str(), size, c.id == form.default_id) && active) pressed = c.id;
         break;
-      }
       case FormControl::Kind::kText:
         ImGui::PushTextWrapPos(origin.x + at.x + size.x);
         ImGui::TextUnformatted(label.c_str(), label.c_str() + label.size());
         ImGui::PopTextWrapPos();
         break;
       case FormControl::Kind::kCheck: {
-        // Framed, or the white box would vanish on a white ground.
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
         bool checked = c.checked;
-        if (ImGui::Checkbox(label.c_str(), &checked) && active) c.checked = checked;
-        ImGui::PopStyleVar();
+        if (framed_checkbox(label.c_str(), &checked) && active) c.checked = checked;
         break;
       }
     }
-    if (layout) layout->controls.push_back(item_rect());
+    if (layout) layout->controls.push_back(last_item_rect());
     ImGui::PopID();
   }
   return pressed;
@@ -110,7 +78,7 @@ std::optional<int32_t> show_form(FormDesc& form, FormPlacement placement, bool a
     return answer;
   }
 
-  const std::string title = shown(form.title) + kPopupId;
+  const std::string title = imgui_label(form.title) + kPopupId;
   if (!ImGui::IsPopupOpen(title.c_str())) ImGui::OpenPopup(title.c_str());
   const ImVec2 client = pixels(form.width, form.height);
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always,

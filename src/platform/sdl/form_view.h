@@ -17,6 +17,7 @@ enum class ModalKey { kDefault, kDismiss };
 struct FormLayout {
   Rect dialog;  // the popup with its title bar; the client area for a window form
   std::vector<Rect> controls;
+  std::vector<Rect> choices;  // the entries of a drop-down list while it is open
 };
 
 // Submits the form for one ImGui frame. Returns the id of the button clicked, or the one `key`

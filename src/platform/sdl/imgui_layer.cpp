@@ -14,6 +14,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/platform.h"
+
 namespace vostel {
 namespace {
 
@@ -206,6 +208,8 @@ void ImGuiLayer::load_fonts() {
     ImFontConfig config;
     config.FontNo = file.index;
     if (atlas->AddFontFromFileTTF(file.path.c_str(), kFontSize, &config, glyph_ranges_.data()) &&
+        (dialog_font_ = atlas->AddFontFromFileTTF(file.path.c_str(), kDialogFontPixels, &config,
+                                                  glyph_ranges_.data())) &&
         atlas->Build()) {
       return;
     }
@@ -215,6 +219,8 @@ void ImGuiLayer::load_fonts() {
   ImFontConfig config;
   config.SizePixels = kFontSize;
   atlas->AddFontDefault(&config);
+  config.SizePixels = kDialogFontPixels;
+  dialog_font_ = atlas->AddFontDefault(&config);
 }
 
 void ImGuiLayer::process_event(const SDL_Event& event) {

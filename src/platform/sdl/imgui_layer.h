@@ -11,6 +11,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
 struct ImGuiContext;
+struct ImFont;
 
 namespace vostel {
 
@@ -45,6 +46,9 @@ class ImGuiLayer {
 
   // The size of the user interface font, in window points.
   static constexpr float kFontSize = 16.0f;
+  // The same face at the size of the settings dialogs' font (kDialogFontPixels); loaded with the
+  // first frame, nullptr before.
+  ImFont* dialog_font() const { return dialog_font_; }
 
  private:
   ImGuiLayer(SDL_Window* window, ImGuiContext* context);
@@ -53,6 +57,7 @@ class ImGuiLayer {
   SDL_Window* window_;
   ImGuiContext* context_;
   bool fonts_loaded_ = false;
+  ImFont* dialog_font_ = nullptr;
   bool atlas_released_ = false;
   bool frame_ready_ = false;
   bool mouse_known_ = false;

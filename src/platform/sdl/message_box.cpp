@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 
 #include "platform/sdl/imgui_layer.h"
+#include "platform/sdl/imgui_widgets.h"
 
 namespace vostel {
 namespace {
@@ -24,17 +24,6 @@ constexpr ImU32 kBlack = IM_COL32(0x00, 0x00, 0x00, 0xFF);
 constexpr ImU32 kErrorRed = IM_COL32(0xD8, 0x2C, 0x20, 0xFF);
 constexpr ImU32 kWarningYellow = IM_COL32(0xF4, 0xC4, 0x18, 0xFF);
 constexpr ImU32 kQuestionBlue = IM_COL32(0x1C, 0x5C, 0xC8, 0xFF);
-
-// ImGui ends a window's displayed name at "##"; a caption containing it is shown whole.
-std::string popup_title(const std::string& caption) {
-  std::string out;
-  out.reserve(caption.size() + sizeof kPopupId);
-  for (size_t i = 0; i < caption.size(); ++i) {
-    out += caption[i];
-    if (caption[i] == '#' && i + 1 < caption.size() && caption[i + 1] == '#') out += ' ';
-  }
-  return out + kPopupId;
-}
 
 struct Glyph {
   size_t at;  // byte offset in the text
@@ -83,14 +72,6 @@ bool no_line_end(char32_t c) { return in(c, U"「『（【〔〈《［｛｢([{"
 bool may_break(char32_t before, char32_t after) {
   if (no_line_end(before) || no_line_start(after)) return false;
   return is_space(before) || is_space(after) || breaks_anywhere(before) || breaks_anywhere(after);
-}
-
-Rect to_rect(ImVec2 min, ImVec2 max) {
-  const auto x0 = static_cast<int32_t>(std::floor(min.x));
-  const auto y0 = static_cast<int32_t>(std::floor(min.y));
-  const auto x1 = static_cast<int32_t>(std::ceil(max.x));
-  const auto y1 = static_cast<int32_t>(std::ceil(max.y));
-  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void draw_icon(BoxKind kind, ImVec2 at) {
@@ -190,7 +171,7 @@ std::optional<BoxAnswer> show_message_box(const BoxContent& content,
                                           std::optional<BoxAnswer> request, BoxLayout* layout) {
   const ImGuiIO& io = ImGui::GetIO();
   const ImGuiStyle& style = ImGui::GetStyle();
-  const std::string title = popup_title(content.caption);
+  const std::string title = imgui_label(content.caption) + kPopupId;
   const BoxAnswer dismissed = content.choices.back().answer;
 
   if (!ImGui::IsPopupOpen(title.c_str())) ImGui::OpenPopup(title.c_str());
@@ -215,12 +196,7 @@ std::optional<BoxAnswer> show_message_box(const BoxContent& content,
   const float gap = icon > 0 ? style.ItemSpacing.x * 2 : 0.0f;
   const float widest = std::max(ImGuiLayer::kFontSize * 12,
                                 io.DisplaySize.x * 0.8f - icon - gap - style.WindowPadding.x * 2);
-  ImFont* font = ImGui::GetFont();
-  const float scale = ImGui::GetFontSize() / font->FontSize;
-  const std::string text = wrap_box_text(content.text, widest, [&](char32_t c) {
-    return (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) *
-           scale;
-  });
+  const std::string text = wrap_in_current_font(content.text, widest);
   const float text_height = ImGui::CalcTextSize(text.c_str()).y;
   if (icon > 0) {
     draw_icon(content.kind, ImGui::GetCursorScreenPos());
@@ -230,7 +206,7 @@ std::optional<BoxAnswer> show_message_box(const BoxContent& content,
   // A short message sits beside the middle of the icon, as Windows sets it.
   if (text_height < icon) ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (icon - text_height) / 2);
   ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-  if (layout) layout->text = to_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (layout) layout->text = last_item_rect();
 
   ImGui::Dummy(ImVec2(0, style.ItemSpacing.y));
   float button_width = ImGui::GetFontSize() * kButtonWidth;
@@ -247,28 +223,17 @@ std::optional<BoxAnswer> show_message_box(const BoxContent& content,
   if (layout) layout->buttons.clear();
   for (size_t i = 0; i < content.choices.size(); ++i) {
     if (i > 0) ImGui::SameLine();
-    // The default button is framed, as the one Return presses.
-    const bool framed = i == 0;
-    if (framed) {
-      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.5f);
-      ImGui::PushStyleColor(ImGuiCol_Border, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-    }
-    if (ImGui::Button(content.choices[i].label, ImVec2(button_width, 0)) && !answer) {
+    if (dialog_button(content.choices[i].label, ImVec2(button_width, 0), i == 0) && !answer) {
       answer = content.choices[i].answer;
     }
-    if (framed) {
-      ImGui::PopStyleColor();
-      ImGui::PopStyleVar();
-    }
-    if (layout)
-      layout->buttons.push_back(to_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+    if (layout) layout->buttons.push_back(last_item_rect());
   }
   if (layout) {
     // With the pixel that smoothing the border and the rounded corners spills outside.
     const ImVec2 pos = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
     layout->box =
-        to_rect(ImVec2(pos.x - 1, pos.y - 1), ImVec2(pos.x + size.x + 1, pos.y + size.y + 1));
+        pixel_rect(ImVec2(pos.x - 1, pos.y - 1), ImVec2(pos.x + size.x + 1, pos.y + size.y + 1));
   }
   if (answer) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();

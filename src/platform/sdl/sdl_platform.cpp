@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/sdl/dialog_view.h"
 #include "platform/sdl/file_chooser.h"
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/scaling.h"
@@ -847,10 +848,7 @@ BoxAnswer SdlPlatform::window_box(BoxKind kind, std::span<const BoxChoice> choic
         answer = show_message_box(content, request, &box_layout_);
         return answer.has_value();
       },
-      [&] {
-        if (box_hook_) box_hook_();
-        return false;
-      });
+      box_hook_waiting());
   box_layout_ = {};
   return *answer;
 }
@@ -953,9 +951,36 @@ void SdlPlatform::modal_loop(const std::function<bool(std::optional<ModalKey>)>&
   redraw();
 }
 
+// A settings dialog waits as a message box does, over the game's last picture; what the player
+// changes reaches the caller at once through on_change (a volume is heard while its slider moves).
+int32_t SdlPlatform::run_dialog(DialogDesc& dialog) {
+  if (!imgui_ || !window_ || box_open_) return kDialogCancel;
+  form_layout_ = {};
+  DialogView view(renderer_.get());
+  // Edit fields take typed text; nothing else in the game window does.
+  SDL_StartTextInput();
+  std::optional<int32_t> answer;
+  modal_loop(
+      [&](std::optional<ModalKey> key) {
+        show_window_form();
+        answer = view.show(dialog, imgui_->dialog_font(), key, &form_layout_);
+        return answer.has_value();
+      },
+      box_hook_waiting());
+  SDL_StopTextInput();
+  form_layout_ = {};
+  return *answer;
+}
+
+std::function<bool()> SdlPlatform::box_hook_waiting() {
+  return [this] {
+    if (box_hook_) box_hook_();
+    return false;
+  };
+}
+
 // The chooser waits as a message box does: its own loop, the window painting the last frame
 // under it, the player's input going to it alone.
-int32_t SdlPlatform::run_dialog(DialogDesc&) { return kDialogCancel; }
 
 void SdlPlatform::window_set_topmost(bool topmost) {
   if (window_) SDL_SetWindowAlwaysOnTop(window_.get(), topmost ? SDL_TRUE : SDL_FALSE);
@@ -975,10 +1000,7 @@ std::optional<std::string> SdlPlatform::file_dialog(const FileDialogDesc& desc) 
         answer = show_file_chooser(chooser, cancel, confirm);
         return answer.has_value();
       },
-      [&] {
-        if (box_hook_) box_hook_();
-        return false;
-      });
+      box_hook_waiting());
   SDL_StopTextInput();
   return answer->path;
 }

@@ -13,8 +13,9 @@
 // Audio: the streams' rings mixed into one SDL output (sdl_audio.h), or, with --mute, a device
 // that plays them on the clock without a sound (virtual_audio.h).
 //
-// Not built yet: the settings dialog (Dear ImGui as well) and the status window's text. Until
-// then that dialog answers "cancelled".
+// The engine's settings dialogs are drawn the same way too (dialog_view.h), in a smaller font.
+//
+// Not built yet: the status window's text.
 #pragma once
 
 #include <array>
@@ -84,15 +85,15 @@ class SdlPlatform : public Platform {
   Rect picture_dest() const;
   // SDL's id of the main window, for events made up by tests; 0 without a window.
   uint32_t window_id() const { return window_id_; }
-  // Called each time an open message box or menu waits for input, once it is drawn: tests look at
-  // it and answer it from here with SDL events.
+  // Called each time an open message box, settings dialog or menu waits for input, once it is
+  // drawn: tests look at it and answer it from here with SDL events.
   void set_box_hook(std::function<void()> hook) { box_hook_ = std::move(hook); }
   // Where the entries of the menu bar and of its open menus were drawn last, in window points.
   const std::vector<MenuSpot>& menu_spots() const { return menu_spots_; }
   bool menu_open() const { return menu_open_; }
   // Where the open message box was drawn last, in window points.
   const BoxLayout& box_layout() const { return box_layout_; }
-  // Where the form that waits was drawn last, in window points.
+  // Where the form or settings dialog that waits was drawn last, in window points.
   const FormLayout& form_layout() const { return form_layout_; }
 
   // ---- Forms (the removal program's dialogs) ----
@@ -184,6 +185,8 @@ class SdlPlatform : public Platform {
   // wait as Escape does.
   void modal_loop(const std::function<bool(std::optional<ModalKey>)>& frame,
                   const std::function<bool()>& waiting);
+  // What a box, dialog or chooser runs while it waits: the tests' hook.
+  std::function<bool()> box_hook_waiting();
   // One event while a box, form or chooser is open; the key when the event gives one. `closed`
   // carries across one batch of events, as in translate.
   std::optional<ModalKey> modal_event(const SDL_Event& e, bool& closed);
