@@ -82,17 +82,63 @@ std::optional<Picture> read_xwd(const std::string& bytes) {
   return p;
 }
 
+// A shell script for run_program("/bin/sh", {"-c", script, "sh", program, game folder, window
+// title, scratch folder}): the server picks a free display and names it once it takes
+// connections; a window manager gives full screen as a desktop would. Then the game starts in a
+// window and is found by its title ($win, its process $pid), and `actions` run. Exit codes: 98
+// no server, 99 no window; else what `actions` end with.
+std::string x_session(const std::string& actions) {
+  return std::string(
+             "Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>\"$4/display\" "
+             "2>\"$4/xvfb.log\" &\n"
+             "xpid=$!\n"
+             "trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
+             "for i in $(seq 400); do\n"
+             "  [ -s \"$4/display\" ] && break\n"
+             "  kill -0 $xpid 2>/dev/null || exit 98\n"
+             "  sleep 0.05\n"
+             "done\n"
+             "[ -s \"$4/display\" ] || exit 98\n"
+             "export DISPLAY=:$(head -n 1 \"$4/display\")\n"
+             "openbox --sm-disable >/dev/null 2>&1 & wmpid=$!\n"
+             "trap 'kill $wmpid $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
+             // A window mapped while the manager is still starting may never be shown, and the game
+             // would wait for it forever: start the game once the manager has announced itself.
+             "for i in $(seq 400); do\n"
+             "  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break\n"
+             "  sleep 0.05\n"
+             "done\n"
+             "\"$1\" --exit-after 30000 \"$2\" & pid=$!\n"
+             "win=\n"
+             "for i in $(seq 400); do\n"
+             "  for id in $(xdotool search --name . 2>/dev/null); do\n"
+             "    [ \"$(xdotool getwindowname $id)\" = \"$3\" ] && win=$id\n"
+             "  done\n"
+             "  [ -n \"$win\" ] && break\n"
+             "  kill -0 $pid 2>/dev/null || exit 99\n"
+             "  sleep 0.05\n"
+             "done\n"
+             "[ -n \"$win\" ] || { kill $pid; exit 99; }\n") +
+         actions;
+}
+
+bool x_tools_missing() {
+  return run_program("/bin/sh", {"-c",
+                                 "command -v Xvfb && command -v xdotool && command -v xwd && "
+                                 "command -v openbox && command -v xprop"}) != 0;
+}
+
+// The real window back end, software-drawn so that xwd can read the window, with no sound
+// hardware (the engine would warn in a box over the picture).
+struct XEnvironment {
+  ScopedEnv video{"SDL_VIDEODRIVER", nullptr};
+  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  ScopedEnv software{"VOSTEL_SOFTWARE_RENDER", "1"};
+};
+
 TEST(VostelWindowTest, TheMenuStripAClickAndTheFullScreenKeyOnAnXServer) {
-  if (run_program("/bin/sh", {"-c",
-                              "command -v Xvfb && command -v xdotool && command -v xwd && "
-                              "command -v openbox && command -v xprop"}) != 0) {
-    GTEST_SKIP() << "Xvfb, xdotool, xwd, xprop or openbox is not installed";
-  }
-  ScopedEnv video("SDL_VIDEODRIVER", nullptr);
-  // Without sound hardware the engine would warn in a box over the picture.
-  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
-  // xwd reads what X holds of a window, which an OpenGL renderer's picture is not.
-  ScopedEnv software("VOSTEL_SOFTWARE_RENDER", "1");
+  if (x_tools_missing()) GTEST_SKIP() << "Xvfb, xdotool, xwd, xprop or openbox is not installed";
+  XEnvironment x;
   GameFolder game("TITLEBAR vostel|window\nCLIENT_WIDTH 320\nCLIENT_HEIGHT 240\n");
   game.module("start", std::string(kEmptyInit) + R"(
 .entry main
@@ -104,42 +150,11 @@ main:
 )");
   ScopedEnv registry("VOSTEL_REGISTRY_ROOT", (game.dir / "registry").c_str());
   TempDir scratch;
-  // The server picks a free display and names it once it takes connections; a window manager
-  // gives full screen as a desktop would. Then: start the game in a window, find it by title, dump
-  // it, click into the picture and wait for the script to say so, press F4 and wait for the window
-  // to cover the screen, dump it again, end the game with SIGTERM. Exit codes: 98 no server, 99 no
-  // window, 97 the click never arrived, 96 full screen never came; else the game's own.
-  const char* script =
-      "Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>\"$4/display\" 2>\"$4/xvfb.log\" &\n"
-      "xpid=$!\n"
-      "trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
-      "for i in $(seq 400); do\n"
-      "  [ -s \"$4/display\" ] && break\n"
-      "  kill -0 $xpid 2>/dev/null || exit 98\n"
-      "  sleep 0.05\n"
-      "done\n"
-      "[ -s \"$4/display\" ] || exit 98\n"
-      "export DISPLAY=:$(head -n 1 \"$4/display\")\n"
-      "openbox --sm-disable >/dev/null 2>&1 & wmpid=$!\n"
-      "trap 'kill $wmpid $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
-      // A window mapped while the manager is still starting may never be shown, and the game
-      // would wait for it forever: start the game once the manager has announced itself.
-      "for i in $(seq 400); do\n"
-      "  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break\n"
-      "  sleep 0.05\n"
-      "done\n"
-      "\"$1\" --exit-after 30000 \"$2\" & pid=$!\n"
-      "win=\n"
-      "for i in $(seq 400); do\n"
-      "  for id in $(xdotool search --name . 2>/dev/null); do\n"
-      "    [ \"$(xdotool getwindowname $id)\" = \"$3\" ] && win=$id\n"
-      "  done\n"
-      "  [ -n \"$win\" ] && break\n"
-      "  kill -0 $pid 2>/dev/null || exit 99\n"
-      "  sleep 0.05\n"
-      "done\n"
-      "[ -n \"$win\" ] || { kill $pid; exit 99; }\n"
-      // The first frames: the window and its strip drawn.
+  // Once the first frames are drawn: dump the window, click into the picture and wait for the
+  // script to say so, press F4 and wait for the window to cover the screen, dump it again, end the
+  // game with SIGTERM. Exit codes: 97 the click never arrived, 96 full screen never came; else the
+  // game's own.
+  const std::string script = x_session(
       "sleep 3\n"
       "xwd -silent -id $win -out \"$4/window.xwd\"\n"
       "xdotool getwindowgeometry $win > \"$4/geometry-window\"\n"
@@ -162,7 +177,7 @@ main:
       "sleep 0.5\n"
       "xwd -silent -id $win -out \"$4/full.xwd\"\n"
       "kill -TERM $pid\n"
-      "wait $pid\n";
+      "wait $pid\n");
   const int rc = run_program("/bin/sh", {"-c", script, "sh", VOSTEL_BINARY, game.dir.path(),
                                          "vostel window", scratch.path()});
   ASSERT_EQ(rc, 0) << test::read_file(scratch / "xvfb.log")
@@ -202,6 +217,58 @@ main:
   EXPECT_LT(top[0] + top[1] + top[2], 30);
   // The run ended in order in full screen.
   EXPECT_THAT(game.settings(), HasSubstr("WinStat=1"));
+}
+
+// The sound settings from the window's menu: F10 opens the first menu, its access key V the
+// dialog, which is drawn over the game picture with its track bars.
+TEST(VostelWindowTest, TheSoundSettingsOpenFromTheMenuOverTheGame) {
+  if (x_tools_missing()) GTEST_SKIP() << "Xvfb, xdotool, xwd, xprop or openbox is not installed";
+  XEnvironment x;
+  GameFolder game("TITLEBAR vostel|dialog\nCLIENT_WIDTH 640\nCLIENT_HEIGHT 480\n");
+  game.module("start", std::string(kEmptyInit) + R"(
+.entry main
+main:
+  push.i 60000
+  sysp time_wait 1
+  ret
+)");
+  ScopedEnv registry("VOSTEL_REGISTRY_ROOT", (game.dir / "registry").c_str());
+  TempDir scratch;
+  const std::string script = x_session(
+      "sleep 2\n"
+      "xdotool windowfocus --sync $win 2>/dev/null\n"
+      "xdotool key --clearmodifiers F10\n"
+      "sleep 1\n"
+      "xdotool key --clearmodifiers v\n"
+      "sleep 2\n"
+      "xwd -silent -id $win -out \"$4/dialog.xwd\"\n"
+      "kill -KILL $pid\n"
+      "wait $pid 2>/dev/null\n"
+      "exit 0\n");
+  const int rc = run_program("/bin/sh", {"-c", script, "sh", VOSTEL_BINARY, game.dir.path(),
+                                         "vostel dialog", scratch.path()});
+  ASSERT_EQ(rc, 0) << test::read_file(scratch / "xvfb.log");
+  const std::optional<Picture> shot = read_xwd(test::read_file(scratch / "dialog.xwd"));
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->width, 640);
+  // The dialog, 327 x 250 pixels of client area, is centred over the black picture: its face
+  // colour fills most of the middle, and its upper part holds three track bars, each a band of
+  // rows with its blue grab.
+  int face = 0;
+  int bands = 0;
+  bool in_band = false;
+  for (int32_t y = 120; y < 420; ++y) {
+    bool blue = false;
+    for (int32_t x = 200; x < 440; ++x) {
+      const uint8_t* p = shot->at(x, y);
+      face += p[0] == 0xF0 && p[1] == 0xF0 && p[2] == 0xF0 ? 1 : 0;
+      blue = blue || (y < 250 && p[2] > p[0] + 60);
+    }
+    bands += blue && !in_band ? 1 : 0;
+    in_band = blue;
+  }
+  EXPECT_GT(face, 240 * 300 / 3);
+  EXPECT_EQ(bands, 3);
 }
 
 }  // namespace
