@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -50,6 +51,7 @@ TEST(SdlDialogPlacementTest, ADialogIsCentredAndPushedBackInsideTheWindow) {
   EXPECT_EQ(large.y, 0);
   EXPECT_EQ(dialog_points(218), 327.0f);
   EXPECT_EQ(dialog_points(167), 251.0f);  // 250.5 to the nearest point
+  EXPECT_EQ(dialog_points(INT32_MAX), dialog_points(100000));
 }
 
 constexpr uint8_t kRed[3] = {0x00, 0x00, 0xFF};   // blue, green, red
@@ -221,6 +223,12 @@ TEST_F(SdlDialogTest, ChangesAreWrittenBackAndToldAtOnce) {
       },
       [&] { click(kCheck); },
       [&] { click(kChoice); },
+      // Escape closes the open list only; the dialog stays.
+      [&] { key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); },
+      [&] {
+        EXPECT_TRUE(platform_->form_layout().choices.empty());
+        click(kChoice);
+      },
       [&] { click(platform_->form_layout().choices.at(1)); },
       [&] { click(kLink); },
       [&] {
