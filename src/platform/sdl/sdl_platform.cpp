@@ -958,6 +958,7 @@ int32_t SdlPlatform::run_dialog(DialogDesc& dialog) {
     std::fprintf(stderr, "vostel: cannot draw the dialog %s\n", dialog.name.c_str());
     return kDialogCancel;
   }
+  imgui_->want_dialog_font();
   form_layout_ = {};
   DialogView view(renderer_.get());
   // Edit fields take typed text; nothing else in the game window does.
