@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -50,6 +51,7 @@ TEST(SdlDialogPlacementTest, ADialogIsCentredAndPushedBackInsideTheWindow) {
   EXPECT_EQ(large.y, 0);
   EXPECT_EQ(dialog_points(218), 327.0f);
   EXPECT_EQ(dialog_points(167), 251.0f);  // 250.5 to the nearest point
+  EXPECT_EQ(dialog_points(INT32_MAX), dialog_points(100000));
 }
 
 constexpr uint8_t kRed[3] = {0x00, 0x00, 0xFF};   // blue, green, red
@@ -221,6 +223,12 @@ TEST_F(SdlDialogTest, ChangesAreWrittenBackAndToldAtOnce) {
       },
       [&] { click(kCheck); },
       [&] { click(kChoice); },
+      // Escape closes the open list only; the dialog stays.
+      [&] { key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); },
+      [&] {
+        EXPECT_TRUE(platform_->form_layout().choices.empty());
+        click(kChoice);
+      },
       [&] { click(platform_->form_layout().choices.at(1)); },
       [&] { click(kLink); },
       [&] {
@@ -274,6 +282,35 @@ TEST_F(SdlDialogTest, AButtonThatDoesNotCloseIsToldAndTheDialogStaysWithItsPictu
   EXPECT_EQ(picture.x - window.x, 15);
   // The dialog sits in the middle of the window: 327 points wide.
   EXPECT_EQ(window.x, (640 - 327) / 2);
+}
+
+TEST_F(SdlDialogTest, ADialogAfterABoxHasItsTextDrawnAndTheBoxesStillDo) {
+  // The dialog face joins the atlas the box built.
+  auto answer_box = [&] {
+    platform_->set_box_hook([&] { key(SDLK_RETURN, SDL_SCANCODE_RETURN); });
+    EXPECT_EQ(platform_->message_box(BoxKind::kPlain, BoxButtons::kOk, "箱", "文"), BoxAnswer::kOk);
+    platform_->set_box_hook(nullptr);
+  };
+  answer_box();
+  DialogDesc d = dialog();
+  int dark = 0;
+  EXPECT_EQ(run(d, {[&] {
+                  std::vector<uint8_t> bgr;
+                  int w = 0;
+                  int h = 0;
+                  ASSERT_TRUE(platform_->read_back(bgr, w, h));
+                  const Rect r = platform_->form_layout().controls.at(kOk);
+                  for (int y = r.y; y < r.y + r.h; ++y) {
+                    for (int x = r.x; x < r.x + r.w; ++x) {
+                      const uint8_t* p = &bgr[(static_cast<size_t>(y) * w + x) * 3];
+                      dark += p[0] < 0x60 && p[1] < 0x60 && p[2] < 0x60;
+                    }
+                  }
+                  key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+                }}),
+            1);
+  EXPECT_GT(dark, 10) << "the letters of OK";
+  answer_box();
 }
 
 TEST(SdlDialogWithoutWindowTest, IsCancelledAtOnce) {

@@ -26,10 +26,14 @@ constexpr float kIconPoints = 32.0f;
 constexpr ImU32 kIconFill = IM_COL32(0xC8, 0xC8, 0xC8, 0xFF);
 constexpr ImU32 kIconEdge = IM_COL32(0x80, 0x80, 0x80, 0xFF);
 constexpr ImU32 kLinkBlue = IM_COL32(0x00, 0x00, 0xFF, 0xFF);
+constexpr ImU32 kChannel = IM_COL32(0xE0, 0xE0, 0xE0, 0xFF);
+constexpr ImU32 kChannelEdge = IM_COL32(0xA0, 0xA0, 0xA0, 0xFF);
 // Larger pictures than this are refused rather than made into textures.
 constexpr int32_t kPictureLimit = 4096;
 // ImGui's integer slider keeps its ends within half the type's range.
 constexpr int32_t kSliderLimit = std::numeric_limits<int32_t>::max() / 2;
+// Far beyond any screen, and still exact in a float and an int32_t once scaled.
+constexpr int32_t kUnitLimit = 100000;
 // Controls a little lower than ImGui's own, as a 9-point dialog's controls are.
 constexpr float kFramePaddingY = 2.0f;
 
@@ -87,7 +91,8 @@ bool closes(const DialogDesc& dialog, int32_t id) {
 }  // namespace
 
 float dialog_points(int32_t units) {
-  return std::round(static_cast<float>(units) * kDialogUnitPixels);
+  return std::round(static_cast<float>(std::clamp(units, -kUnitLimit, kUnitLimit)) *
+                    kDialogUnitPixels);
 }
 
 Rect push_inside(Rect box, int32_t area_w, int32_t area_h) {
@@ -239,14 +244,25 @@ std::optional<int32_t> DialogView::show(DialogDesc& dialog, ImFont* font,
         int value = c.value;
         ImGui::SetCursorPos(middle);
         ImGui::SetNextItemWidth(size.x);
+        // A track bar: a thin sunken channel across, the thumb on it, no number.
+        const ImVec2 from(screen.x + middle.x, screen.y + middle.y + std::floor(frame / 2) - 2);
+        ImGui::GetWindowDrawList()->AddRectFilled(from, ImVec2(from.x + size.x, from.y + 4),
+                                                  kChannel);
+        ImGui::GetWindowDrawList()->AddRect(from, ImVec2(from.x + size.x, from.y + 4),
+                                            kChannelEdge);
+        const ImVec4 clear(0, 0, 0, 0);
+        ImGui::PushStyleColor(ImGuiCol_FrameBg, clear);
+        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, clear);
+        ImGui::PushStyleColor(ImGuiCol_FrameBgActive, clear);
+        ImGui::PushStyleColor(ImGuiCol_Border, clear);
         ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, frame * 0.6f);
-        // A track bar shows no number; the position is the value.
         if (ImGui::SliderInt("##slider", &value, lo, hi, "", ImGuiSliderFlags_NoInput) &&
             value != c.value) {
           c.value = value;
           changed.push_back(c.id);
         }
         ImGui::PopStyleVar();
+        ImGui::PopStyleColor(4);
         break;
       }
       case DialogControl::Kind::kChoice: {

@@ -17,7 +17,8 @@ struct ImFont;
 
 namespace vostel {
 
-// Dialog units to window points, to the nearest whole point so that text stays sharp.
+// Dialog units to window points, to the nearest whole point so that text stays sharp (a place
+// beyond any screen is held there).
 float dialog_points(int32_t units);
 
 // `box` moved back inside an area of `area_w` x `area_h`: a right or bottom edge beyond it moves

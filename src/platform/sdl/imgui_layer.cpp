@@ -196,8 +196,17 @@ ImGuiLayer::~ImGuiLayer() {
 }
 
 void ImGuiLayer::load_fonts() {
-  fonts_loaded_ = true;
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  const bool again = fonts_loaded_;
+  if (again) {
+    // The dialog face joins a built atlas: everything is built again, and the texture made anew
+    // by the renderer's next frame.
+    ImGui_ImplSDLRenderer_DestroyFontsTexture();
+    atlas->Clear();
+    atlas_released_ = false;
+  }
+  fonts_loaded_ = true;
+  dialog_font_ = nullptr;
   // FreeType packs the kanji tighter than ImGui's own rasteriser, which oversamples every glyph:
   // half the atlas, built faster, and hinted strokes that stay sharp at this size.
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
@@ -207,20 +216,27 @@ void ImGuiLayer::load_fonts() {
     glyph_ranges_ = cp932_glyph_ranges();
     ImFontConfig config;
     config.FontNo = file.index;
-    if (atlas->AddFontFromFileTTF(file.path.c_str(), kFontSize, &config, glyph_ranges_.data()) &&
-        (dialog_font_ = atlas->AddFontFromFileTTF(file.path.c_str(), kDialogFontPixels, &config,
-                                                  glyph_ranges_.data())) &&
+    auto add = [&](float size) {
+      return atlas->AddFontFromFileTTF(file.path.c_str(), size, &config, glyph_ranges_.data());
+    };
+    if (add(kFontSize) && (!dialog_font_wanted_ || (dialog_font_ = add(kDialogFontPixels))) &&
         atlas->Build()) {
       return;
     }
     atlas->Clear();
+    dialog_font_ = nullptr;
   }
-  std::fprintf(stderr, "vostel: no Japanese font found (IPAGothic); Japanese text shows as '?'\n");
+  if (!again) {
+    std::fprintf(stderr,
+                 "vostel: no Japanese font found (IPAGothic); Japanese text shows as '?'\n");
+  }
   ImFontConfig config;
   config.SizePixels = kFontSize;
   atlas->AddFontDefault(&config);
-  config.SizePixels = kDialogFontPixels;
-  dialog_font_ = atlas->AddFontDefault(&config);
+  if (dialog_font_wanted_) {
+    config.SizePixels = kDialogFontPixels;
+    dialog_font_ = atlas->AddFontDefault(&config);
+  }
 }
 
 void ImGuiLayer::process_event(const SDL_Event& event) {
@@ -296,7 +312,7 @@ void ImGuiLayer::begin_frame() {
   ImGui::SetCurrentContext(context_);
   // The atlas is built with the first frame, so a window that never shows ImGui never pays for
   // the kanji.
-  if (!fonts_loaded_) load_fonts();
+  if (!fonts_loaded_ || (dialog_font_wanted_ && !dialog_font_)) load_fonts();
   ImGui_ImplSDLRenderer_NewFrame();
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   if (!atlas_released_ && atlas->TexID) {

@@ -46,8 +46,11 @@ class ImGuiLayer {
 
   // The size of the user interface font, in window points.
   static constexpr float kFontSize = 16.0f;
-  // The same face at the size of the settings dialogs' font (kDialogFontPixels); loaded with the
-  // first frame, nullptr before.
+  // The same face again at the settings dialogs' size (kDialogFontPixels), from the next frame
+  // on. It doubles the time the atlas takes to build and its texture, so only a window that shows
+  // a dialog pays for it, once.
+  void want_dialog_font() { dialog_font_wanted_ = true; }
+  // Within a frame after want_dialog_font; nullptr before.
   ImFont* dialog_font() const { return dialog_font_; }
 
  private:
@@ -57,6 +60,7 @@ class ImGuiLayer {
   SDL_Window* window_;
   ImGuiContext* context_;
   bool fonts_loaded_ = false;
+  bool dialog_font_wanted_ = false;
   ImFont* dialog_font_ = nullptr;
   bool atlas_released_ = false;
   bool frame_ready_ = false;

@@ -954,7 +954,11 @@ void SdlPlatform::modal_loop(const std::function<bool(std::optional<ModalKey>)>&
 // A settings dialog waits as a message box does, over the game's last picture; what the player
 // changes reaches the caller at once through on_change (a volume is heard while its slider moves).
 int32_t SdlPlatform::run_dialog(DialogDesc& dialog) {
-  if (!imgui_ || !window_ || box_open_) return kDialogCancel;
+  if (!imgui_ || !window_ || box_open_) {
+    std::fprintf(stderr, "vostel: cannot draw the dialog %s\n", dialog.name.c_str());
+    return kDialogCancel;
+  }
+  imgui_->want_dialog_font();
   form_layout_ = {};
   DialogView view(renderer_.get());
   // Edit fields take typed text; nothing else in the game window does.
@@ -979,13 +983,12 @@ std::function<bool()> SdlPlatform::box_hook_waiting() {
   };
 }
 
-// The chooser waits as a message box does: its own loop, the window painting the last frame
-// under it, the player's input going to it alone.
-
 void SdlPlatform::window_set_topmost(bool topmost) {
   if (window_) SDL_SetWindowAlwaysOnTop(window_.get(), topmost ? SDL_TRUE : SDL_FALSE);
 }
 
+// The chooser waits as a message box does: its own loop, the window painting the last frame
+// under it, the player's input going to it alone.
 std::optional<std::string> SdlPlatform::file_dialog(const FileDialogDesc& desc) {
   if (!imgui_ || !window_ || box_open_) return std::nullopt;
   FileChooser chooser = file_chooser_open(desc);
