@@ -126,7 +126,8 @@ struct DialogControl {
     kLabel,    // static text (`label`), left-aligned unless `centred`
     kLink,     // static text drawn underlined in blue, centred; clicking it is a change
     kSlider,   // track bar: `min` ... `max`, position `value`
-    kChoice,   // drop-down list: `choices`, selected index `value` (-1: none)
+    kChoice,   // drop-down list: `choices`, selected index `value` (-1: none); its rect, as in a
+               // template, is as high as the list when dropped
     kCheck,    // check box `label`, ticked when `value` is not 0
     kEdit,     // one-line edit field holding `text`
     kButton,   // push button `label`
