@@ -47,7 +47,7 @@ char access_key(const std::string& label) {
 bool access_key_pressed(const std::string& label) {
   const char key = access_key(label);
   if (key == 0 || !ImGui::IsWindowFocused()) return false;
-  const int scancode = key >= 'A' ? SDL_SCANCODE_A + (key - 'A')
+  const int scancode = key >= 'A'   ? SDL_SCANCODE_A + (key - 'A')
                        : key == '0' ? SDL_SCANCODE_0
                                     : SDL_SCANCODE_1 + (key - '1');
   return ImGui::IsKeyPressed(scancode, false);
