@@ -22,19 +22,19 @@ struct MovieFile {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vostel-movie-XXXXXX";
     if (!::mkdtemp(pattern.data())) std::abort();
     dir = pattern;
-    vostel::movenc::MovieSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.fps = 30;
-    spec.frames = 30;
-    spec.tone_hz = 440;
+    vostel::movenc::MovieRecipe recipe;
+    recipe.width = 640;
+    recipe.height = 480;
+    recipe.fps = 30;
+    recipe.frames = 30;
+    recipe.tone_hz = 440;
     // Moving detail everywhere, so that no picture is cheap to code.
-    spec.pixel = [](int32_t frame, int32_t x, int32_t y) -> uint32_t {
+    recipe.pixel = [](int32_t frame, int32_t x, int32_t y) -> uint32_t {
       const auto v = static_cast<uint32_t>((x * 7 + y * 3 + frame * 11) ^ (x * y)) & 0xFF;
       return v << 16 | ((v * 3) & 0xFF) << 8 | static_cast<uint32_t>((x + frame * 4) & 0xFF);
     };
     std::string error;
-    if (!vostel::movenc::write_movie(path(), spec, error)) std::abort();
+    if (!vostel::movenc::write_movie(path(), recipe, error)) std::abort();
   }
   ~MovieFile() { std::filesystem::remove_all(dir); }
   std::string path() const { return dir + "/m.avi"; }

@@ -24,12 +24,12 @@ namespace {
 
 // One second of a solid colour at 10 pictures a second, 64 x 48, with a tone when asked.
 void write_solid_movie(const std::string& path, uint32_t rgb, int32_t tone_hz = 0) {
-  movenc::MovieSpec spec;
-  spec.pixel = [rgb](int32_t, int32_t, int32_t) { return rgb; };
-  spec.tone_hz = tone_hz;
+  movenc::MovieRecipe recipe;
+  recipe.pixel = [rgb](int32_t, int32_t, int32_t) { return rgb; };
+  recipe.tone_hz = tone_hz;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::string error;
-  ASSERT_TRUE(movenc::write_movie(path, spec, error)) << error;
+  ASSERT_TRUE(movenc::write_movie(path, recipe, error)) << error;
 }
 
 bool reddish(uint32_t rgb) {

@@ -20,8 +20,8 @@ std::vector<uint8_t> adpcm_extra(uint16_t samples_per_block, uint16_t count) {
   return e;
 }
 
-WavSpec adpcm(uint16_t channels, uint16_t samples_per_block, uint16_t count) {
-  WavSpec w;
+WavFields adpcm(uint16_t channels, uint16_t samples_per_block, uint16_t count) {
+  WavFields w;
   w.tag = 2;
   w.channels = channels;
   w.rate = 22050;
@@ -39,13 +39,13 @@ struct Refused {
 
 std::vector<Refused> refused_files() {
   const std::vector<uint8_t> pcm = counting_frames(500);
-  WavSpec good;
+  WavFields good;
   good.data = pcm;
-  WavSpec align0 = good;
+  WavFields align0 = good;
   align0.block_align = 0;
-  WavSpec float_tag = good;
+  WavFields float_tag = good;
   float_tag.tag = 3;
-  WavSpec extensible = good;
+  WavFields extensible = good;
   extensible.tag = 0xFFFE;
   std::vector<uint8_t> short_fmt = fmt_body(good);
   short_fmt.resize(15);
@@ -70,7 +70,7 @@ std::vector<Refused> refused_files() {
       {"ADPCM samples per block 0", wav_file(adpcm(1, 0, 7))},
       {"ADPCM with 3 channels", wav_file(adpcm(3, 74, 7))},
       {"ADPCM without extra bytes", wav_file([] {
-         WavSpec w = adpcm(1, 500, 7);
+         WavFields w = adpcm(1, 500, 7);
          w.extra.clear();
          return w;
        }())},
@@ -97,10 +97,10 @@ TEST(SoundMalformed, RefusedAtOpenWithTheMessage) {
 TEST(SoundMalformed, OddChunkIsFollowedByItsPadByte) {
   SoundRig rig;
   const std::vector<uint8_t> pcm = counting_frames(500, 9);
-  write_file(
-      rig.path("odd.wav"),
-      riff(
-          {chunk("LIST", {1, 2, 3}), {0}, chunk("fmt ", fmt_body(WavSpec())), chunk("data", pcm)}));
+  write_file(rig.path("odd.wav"), riff({chunk("LIST", {1, 2, 3}),
+                                        {0},
+                                        chunk("fmt ", fmt_body(WavFields())),
+                                        chunk("data", pcm)}));
   stream_start(rig.sound, "odd.wav", "", 1000, false);
   rig.run_ms(200);
   EXPECT_TRUE(sound_take_posted(rig.sound).empty());

@@ -115,7 +115,7 @@ inline std::vector<uint8_t> data_chunk(const std::string& path) {
 }
 
 // A RIFF WAVE file with the given format fields and sample bytes, built by hand.
-struct WavSpec {
+struct WavFields {
   uint16_t tag = 1;
   uint16_t channels = 2;
   uint32_t rate = 44100;
@@ -137,7 +137,7 @@ inline std::vector<uint8_t> chunk(const std::string& id, const std::vector<uint8
   return out;
 }
 
-inline std::vector<uint8_t> fmt_body(const WavSpec& w) {
+inline std::vector<uint8_t> fmt_body(const WavFields& w) {
   std::vector<uint8_t> f;
   put_le(f, w.tag, 2);
   put_le(f, w.channels, 2);
@@ -161,13 +161,13 @@ inline std::vector<uint8_t> riff(const std::vector<std::vector<uint8_t>>& chunks
   return out;
 }
 
-inline std::vector<uint8_t> wav_file(const WavSpec& w) {
+inline std::vector<uint8_t> wav_file(const WavFields& w) {
   return riff({chunk("fmt ", fmt_body(w)), chunk("data", w.data)});
 }
 
 // 16-bit stereo 44100 Hz PCM.
 inline std::vector<uint8_t> pcm_wav(std::vector<uint8_t> data) {
-  WavSpec w;
+  WavFields w;
   w.data = std::move(data);
   return wav_file(w);
 }

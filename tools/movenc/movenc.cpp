@@ -62,21 +62,22 @@ AVStream* add_stream(Writer& w, AVCodecContext* ctx) {
   return s;
 }
 
-bool open_video(Writer& w, const MovieSpec& spec) {
+bool open_video(Writer& w, const MovieRecipe& recipe) {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (!codec || !(w.video = avcodec_alloc_context3(codec))) return false;
-  w.video->width = spec.width;
-  w.video->height = spec.height;
-  w.video->time_base = AVRational{1, spec.fps};
-  w.video->framerate = AVRational{spec.fps, 1};
+  w.video->width = recipe.width;
+  w.video->height = recipe.height;
+  w.video->time_base = AVRational{1, recipe.fps};
+  w.video->framerate = AVRational{recipe.fps, 1};
   w.video->pix_fmt = AV_PIX_FMT_YUV420P;
-  w.video->gop_size = spec.fps;
+  w.video->gop_size = recipe.fps;
   // A fine quantiser keeps solid colours close to what was asked for.
   w.video->flags |= AV_CODEC_FLAG_QSCALE;
   w.video->global_quality = FF_QP2LAMBDA * 2;
   w.video_stream = add_stream(w, w.video);
-  w.scale = sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width, spec.height,
-                           AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  w.scale =
+      sws_getContext(recipe.width, recipe.height, AV_PIX_FMT_RGB24, recipe.width, recipe.height,
+                     AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
   return w.video_stream && w.scale;
 }
 
@@ -91,12 +92,12 @@ bool open_audio(Writer& w) {
   return w.audio_stream != nullptr;
 }
 
-bool write_picture(Writer& w, const MovieSpec& spec, int32_t n) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(spec.width) * spec.height * 3);
-  for (int32_t y = 0; y < spec.height; ++y) {
-    for (int32_t x = 0; x < spec.width; ++x) {
-      const uint32_t c = spec.pixel(n, x, y);
-      uint8_t* p = &rgb[(static_cast<size_t>(y) * spec.width + x) * 3];
+bool write_picture(Writer& w, const MovieRecipe& recipe, int32_t n) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(recipe.width) * recipe.height * 3);
+  for (int32_t y = 0; y < recipe.height; ++y) {
+    for (int32_t x = 0; x < recipe.width; ++x) {
+      const uint32_t c = recipe.pixel(n, x, y);
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * recipe.width + x) * 3];
       p[0] = static_cast<uint8_t>(c >> 16);
       p[1] = static_cast<uint8_t>(c >> 8);
       p[2] = static_cast<uint8_t>(c);
@@ -105,12 +106,12 @@ bool write_picture(Writer& w, const MovieSpec& spec, int32_t n) {
   AVFrame* f = w.frame;
   av_frame_unref(f);
   f->format = AV_PIX_FMT_YUV420P;
-  f->width = spec.width;
-  f->height = spec.height;
+  f->width = recipe.width;
+  f->height = recipe.height;
   if (av_frame_get_buffer(f, 0) < 0) return false;
   const uint8_t* src[1] = {rgb.data()};
-  const int src_stride[1] = {spec.width * 3};
-  sws_scale(w.scale, src, src_stride, 0, spec.height, f->data, f->linesize);
+  const int src_stride[1] = {recipe.width * 3};
+  sws_scale(w.scale, src, src_stride, 0, recipe.height, f->data, f->linesize);
   f->pts = n;
   return encode(w, w.video, w.video_stream, f);
 }
@@ -136,7 +137,7 @@ bool write_tone(Writer& w, int32_t hz, int64_t first, int samples) {
 
 }  // namespace
 
-bool write_movie(const std::string& path, const MovieSpec& spec, std::string& error) {
+bool write_movie(const std::string& path, const MovieRecipe& recipe, std::string& error) {
   Writer w;
   if (avformat_alloc_output_context2(&w.format, nullptr, "avi", path.c_str()) < 0) {
     error = "no AVI writer";
@@ -144,11 +145,11 @@ bool write_movie(const std::string& path, const MovieSpec& spec, std::string& er
   }
   w.frame = av_frame_alloc();
   w.packet = av_packet_alloc();
-  if (!w.frame || !w.packet || !open_video(w, spec)) {
+  if (!w.frame || !w.packet || !open_video(w, recipe)) {
     error = "no MPEG-4 encoder";
     return false;
   }
-  if (spec.tone_hz > 0 && !open_audio(w)) {
+  if (recipe.tone_hz > 0 && !open_audio(w)) {
     error = "no PCM encoder";
     return false;
   }
@@ -157,18 +158,18 @@ bool write_movie(const std::string& path, const MovieSpec& spec, std::string& er
     error = "cannot write " + path;
     return false;
   }
-  const int64_t total_samples = int64_t{spec.frames} * kSampleRate / spec.fps;
+  const int64_t total_samples = int64_t{recipe.frames} * kSampleRate / recipe.fps;
   int64_t samples = 0;
-  for (int32_t n = 0; n < spec.frames; ++n) {
-    if (!write_picture(w, spec, n)) {
+  for (int32_t n = 0; n < recipe.frames; ++n) {
+    if (!write_picture(w, recipe, n)) {
       error = "a picture could not be encoded";
       return false;
     }
     // The sound up to the end of this picture, so the file interleaves as a player reads it.
-    const int64_t until = std::min(total_samples, int64_t{n + 1} * kSampleRate / spec.fps);
+    const int64_t until = std::min(total_samples, int64_t{n + 1} * kSampleRate / recipe.fps);
     while (w.audio && samples < until) {
       const int count = static_cast<int>(std::min<int64_t>(kSamplesPerPacket, until - samples));
-      if (!write_tone(w, spec.tone_hz, samples, count)) {
+      if (!write_tone(w, recipe.tone_hz, samples, count)) {
         error = "the sound could not be encoded";
         return false;
       }

@@ -9,7 +9,7 @@
 
 namespace vostel::movenc {
 
-struct MovieSpec {
+struct MovieRecipe {
   int32_t width = 64;
   int32_t height = 48;
   int32_t fps = 10;
@@ -22,6 +22,6 @@ struct MovieSpec {
 };
 
 // False with a reason when the file cannot be written.
-bool write_movie(const std::string& path, const MovieSpec& spec, std::string& error);
+bool write_movie(const std::string& path, const MovieRecipe& recipe, std::string& error);
 
 }  // namespace vostel::movenc
