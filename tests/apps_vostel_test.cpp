@@ -14,6 +14,7 @@
 #include "support/game_folder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/xvfb.h"
 
 namespace vostel {
 namespace {
@@ -152,34 +153,22 @@ TEST(VostelProgramTest, RunsInAWindowUnderXvfbTitledFromTheGame) {
   ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
   ScopedEnv video("SDL_VIDEODRIVER", nullptr);
   TempDir scratch;
-  // The server picks a free display itself and names it once it takes connections, so runs
-  // side by side never share or race for one. Then: start the game, look for its window by title
-  // as long as it runs, take its exit code; 99 when the window never showed, 98 when the server
-  // did not start. Titles are compared whole: xdotool's own search reads the Latin-1 title
-  // property, which cannot hold Japanese.
-  const char* script =
-      "Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>\"$4/display\" 2>\"$4/xvfb.log\" &\n"
-      "xpid=$!\n"
-      "trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
-      "for i in $(seq 400); do\n"
-      "  [ -s \"$4/display\" ] && break\n"
-      "  kill -0 $xpid 2>/dev/null || exit 98\n"
-      "  sleep 0.05\n"
-      "done\n"
-      "[ -s \"$4/display\" ] || exit 98\n"
-      "export DISPLAY=:$(head -n 1 \"$4/display\")\n"
-      "\"$1\" --exit-after 6000 \"$2\" & pid=$!\n"
-      "found=0\n"
-      "while kill -0 $pid 2>/dev/null; do\n"
-      "  for id in $(xdotool search --name . 2>/dev/null); do\n"
-      "    [ \"$(xdotool getwindowname $id)\" = \"$3\" ] && found=1\n"
-      "  done\n"
-      "  [ $found = 1 ] && break\n"
-      "  sleep 0.05\n"
-      "done\n"
-      "wait $pid; rc=$?\n"
-      "[ $found = 1 ] || exit 99\n"
-      "exit $rc\n";
+  // On a server of its own: start the game, look for its window by title as long as it runs,
+  // take its exit code; 99 when the window never showed. Titles are compared whole: xdotool's own
+  // search reads the Latin-1 title property, which cannot hold Japanese.
+  const std::string script = test::xvfb_script_start("1024x768x24") +
+                             "\"$1\" --exit-after 6000 \"$2\" & pid=$!\n"
+                             "found=0\n"
+                             "while kill -0 $pid 2>/dev/null; do\n"
+                             "  for id in $(xdotool search --name . 2>/dev/null); do\n"
+                             "    [ \"$(xdotool getwindowname $id)\" = \"$3\" ] && found=1\n"
+                             "  done\n"
+                             "  [ $found = 1 ] && break\n"
+                             "  sleep 0.05\n"
+                             "done\n"
+                             "wait $pid; rc=$?\n"
+                             "[ $found = 1 ] || exit 99\n"
+                             "exit $rc\n";
   EXPECT_EQ(run_program("/bin/sh", {"-c", script, "sh", VOSTEL_BINARY, VOSTEL_DEMO_GAME,
                                     "vostel デモ ― スクリプトエンジン", scratch.path()}),
             124)

@@ -11,6 +11,7 @@
 #include "support/game_folder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/xvfb.h"
 
 namespace vostel {
 namespace {
@@ -83,23 +84,13 @@ std::optional<Picture> read_xwd(const std::string& bytes) {
 }
 
 // A shell script for run_program("/bin/sh", {"-c", script, "sh", program, game folder, window
-// title, scratch folder}): the server picks a free display and names it once it takes
-// connections; a window manager gives full screen as a desktop would. Then the game starts in a
+// title, scratch folder}): a server of its own, with a window manager that gives full screen as a
+// desktop would. Then the game starts in a
 // window and is found by its title ($win, its process $pid), and `actions` run. Exit codes: 98
 // no server, 99 no window; else what `actions` end with.
 std::string x_session(const std::string& actions) {
-  return std::string(
-             "Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>\"$4/display\" "
-             "2>\"$4/xvfb.log\" &\n"
-             "xpid=$!\n"
-             "trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
-             "for i in $(seq 400); do\n"
-             "  [ -s \"$4/display\" ] && break\n"
-             "  kill -0 $xpid 2>/dev/null || exit 98\n"
-             "  sleep 0.05\n"
-             "done\n"
-             "[ -s \"$4/display\" ] || exit 98\n"
-             "export DISPLAY=:$(head -n 1 \"$4/display\")\n"
+  return test::xvfb_script_start("800x600x24") +
+         std::string(
              "openbox --sm-disable >/dev/null 2>&1 & wmpid=$!\n"
              "trap 'kill $wmpid $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
              // A window mapped while the manager is still starting may never be shown, and the game

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl_clicks.h"
 
 namespace vostel {
 namespace {
@@ -123,25 +124,7 @@ class SdlDialogTest : public ::testing::Test {
 
   static void push(SDL_Event e) { SDL_PushEvent(&e); }
 
-  void click_at(int x, int y) {
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.windowID = platform_->window_id();
-    move.motion.x = x;
-    move.motion.y = y;
-    push(move);
-    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.windowID = platform_->window_id();
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = x;
-      e.button.y = y;
-      push(e);
-    }
-  }
+  void click_at(int x, int y) { test::push_left_click(platform_->window_id(), x, y); }
   void click(const Rect& r) { click_at(r.x + r.w / 2, r.y + r.h / 2); }
   void click(size_t control) { click(platform_->form_layout().controls.at(control)); }
 

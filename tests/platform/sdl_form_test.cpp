@@ -12,6 +12,7 @@
 
 #include "platform/form.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl_clicks.h"
 
 namespace vostel {
 namespace {
@@ -57,25 +58,7 @@ class SdlFormTest : public ::testing::Test {
   static void push(SDL_Event e) { SDL_PushEvent(&e); }
 
   void click(const Rect& r) {
-    const int x = r.x + r.w / 2;
-    const int y = r.y + r.h / 2;
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.windowID = platform_->window_id();
-    move.motion.x = x;
-    move.motion.y = y;
-    push(move);
-    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.windowID = platform_->window_id();
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = x;
-      e.button.y = y;
-      push(e);
-    }
+    test::push_left_click(platform_->window_id(), r.x + r.w / 2, r.y + r.h / 2);
   }
 
   void key(SDL_Keycode sym, SDL_Scancode code) {

@@ -14,6 +14,7 @@
 
 #include "platform/sdl/menu_bar.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl_clicks.h"
 
 namespace vostel {
 namespace {
@@ -73,21 +74,7 @@ class SdlMenuTest : public ::testing::Test {
   void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
   void click_at(int x, int y) {
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.windowID = platform_->window_id();
-    move.motion.x = x;
-    move.motion.y = y;
-    push(move);
-    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.windowID = platform_->window_id();
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
-      push(e);
-    }
+    ASSERT_TRUE(test::push_left_click(platform_->window_id(), x, y)) << SDL_GetError();
   }
 
   void key(SDL_Keycode sym, SDL_Scancode scancode) {

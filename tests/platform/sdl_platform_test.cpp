@@ -16,6 +16,7 @@
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl_clicks.h"
 
 namespace vostel {
 namespace {
@@ -450,19 +451,7 @@ class SdlBoxTest : public SdlPlatformTest {
   }
 
   void click(const Rect& r) {
-    const int x = r.x + r.w / 2;
-    const int y = r.y + r.h / 2;
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.windowID = platform_->window_id();
-    move.motion.x = x;
-    move.motion.y = y;
-    push(move);
-    for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e = button_event(type, SDL_BUTTON_LEFT, x, y);
-      e.button.windowID = platform_->window_id();
-      push(e);
-    }
+    test::push_left_click(platform_->window_id(), r.x + r.w / 2, r.y + r.h / 2);
   }
 
   bool frame_pixel(const uint8_t* p) const {

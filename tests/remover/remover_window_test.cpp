@@ -8,6 +8,7 @@
 #include "platform/form.h"
 #include "remover/remover.h"
 #include "remover/remover_home.h"
+#include "support/xvfb.h"
 
 namespace vostel {
 namespace {
@@ -85,20 +86,8 @@ TEST(RemoverWindowTest, TheMainDialogShowsOnAnXServer) {
   RemoverHome home;
   test::ScopedEnv video("SDL_VIDEODRIVER", nullptr);
   const std::string game = home.game("Game", "TITLEBAR 雪\n");
-  // The server picks a free display itself and names it once it takes connections; 98 when it
-  // never started.
-  const char* script =
-      "Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>\"$4/display\" 2>\"$4/xvfb.log\" &\n"
-      "xpid=$!\n"
-      "trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
-      "for i in $(seq 400); do\n"
-      "  [ -s \"$4/display\" ] && break\n"
-      "  kill -0 $xpid 2>/dev/null || exit 98\n"
-      "  sleep 0.05\n"
-      "done\n"
-      "[ -s \"$4/display\" ] || exit 98\n"
-      "export DISPLAY=:$(head -n 1 \"$4/display\")\n"
-      "\"$1\" --screenshot \"$3\" \"$2\"\n";
+  const std::string script =
+      test::xvfb_script_start("1024x768x24") + "\"$1\" --screenshot \"$3\" \"$2\"\n";
   EXPECT_EQ(test::run_program("/bin/sh", {"-c", script, "sh", REMOVER_BINARY, game,
                                           home.dir / "shot.ppm", home.dir.path()}),
             0)
